@@ -1,0 +1,160 @@
+#include "core/XdvdfsLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+bool TDirEntry::IsFolder() const { return (Attributes & xdvdfs::kAttrDirectory) != 0; }
+
+std::string_view TDirEntry::NameBytes() const { return std::string_view(Name, NameLength); }
+
+void TDirEntry::SetName(std::string_view bytes) {
+  const size_t n = std::min(bytes.size(), xdvdfs::kMaxNameLength);
+  std::memset(Name, 0, sizeof Name);
+  std::memcpy(Name, bytes.data(), n);
+  NameLength = static_cast<uint8_t>(n);
+}
+
+namespace xdvdfs {
+
+uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint32_t LoadU32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t LoadU64(const uint8_t* p) {
+  return static_cast<uint64_t>(LoadU32(p)) | (static_cast<uint64_t>(LoadU32(p + 4)) << 32);
+}
+
+void StoreU16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void StoreU32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void StoreU64(uint8_t* p, uint64_t v) {
+  StoreU32(p, static_cast<uint32_t>(v));
+  StoreU32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+int64_t SectorsFor(int64_t bytes) {
+  if (bytes <= 0) return 0;
+  return (bytes + kSectorSize - 1) / kSectorSize;
+}
+
+uint64_t RoundUpToSector(uint64_t offset) { return (offset + kSectorSize - 1) / kSectorSize * kSectorSize; }
+
+uint64_t AlignTo4(uint64_t offset) { return (offset + 3) & ~uint64_t{3}; }
+
+uint64_t SectorOffset(uint32_t sector) { return static_cast<uint64_t>(sector) * kSectorSize; }
+
+uint64_t DiscBlockFor(uint64_t sector, uint64_t descriptorBlock) {
+  return sector + descriptorBlock - kDescriptorSector;
+}
+
+bool RangeInside(uint64_t offset, uint64_t length, uint64_t fileSize) {
+  return offset <= fileSize && length <= fileSize - offset;
+}
+
+uint64_t ReadableLength(uint64_t offset, uint64_t length, uint64_t fileSize) {
+  if (offset >= fileSize) return 0;
+  return std::min(length, fileSize - offset);
+}
+
+bool HasBothMagics(std::span<const uint8_t> sector) {
+  if (sector.size() < kSectorSize) return false;
+  return std::memcmp(sector.data() + kMagicOffset1, kMagic.data(), kMagic.size()) == 0 &&
+         std::memcmp(sector.data() + kMagicOffset2, kMagic.data(), kMagic.size()) == 0;
+}
+
+std::optional<TVolumeDescriptor> DecodeVolumeDescriptor(std::span<const uint8_t> sector) {
+  if (!HasBothMagics(sector)) return std::nullopt;
+  TVolumeDescriptor d;
+  d.RootSector = LoadU32(sector.data() + kRootSectorOffset);
+  d.RootSize = LoadU32(sector.data() + kRootSizeOffset);
+  d.FileTime = LoadU64(sector.data() + kFileTimeOffset);
+  return d;
+}
+
+void EncodeVolumeDescriptor(const TVolumeDescriptor& d, std::span<uint8_t> out) {
+  if (out.size() < kSectorSize) throw std::length_error("volume descriptor needs a whole sector");
+  std::memset(out.data(), 0, kSectorSize);
+  std::memcpy(out.data() + kMagicOffset1, kMagic.data(), kMagic.size());
+  StoreU32(out.data() + kRootSectorOffset, d.RootSector);
+  StoreU32(out.data() + kRootSizeOffset, d.RootSize);
+  StoreU64(out.data() + kFileTimeOffset, d.FileTime);
+  std::memcpy(out.data() + kMagicOffset2, kMagic.data(), kMagic.size());
+}
+
+std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t pos) {
+  if (pos > table.size() || table.size() - pos < kEntryHeaderSize) return std::nullopt;
+  const uint8_t* p = table.data() + pos;
+  TDirEntry e;
+  e.LeftOffset = LoadU16(p);
+  if (e.LeftOffset == kEndOfSector) return std::nullopt;
+  e.NameLength = p[13];
+  // Tables padded with zeros instead of 0xFF would otherwise read as runs of nameless entries.
+  if (e.NameLength == 0) return std::nullopt;
+  if (table.size() - pos - kEntryHeaderSize < e.NameLength) return std::nullopt;
+  e.RightOffset = LoadU16(p + 2);
+  e.StartSector = LoadU32(p + 4);
+  e.FileSize = LoadU32(p + 8);
+  e.Attributes = p[12];
+  std::memcpy(e.Name, p + kEntryHeaderSize, e.NameLength);
+  return e;
+}
+
+uint64_t AfterEntry(uint64_t pos, size_t nameLength) { return AlignTo4(pos + EntryBytes(nameLength)); }
+
+uint64_t PlaceEntry(uint64_t pos, size_t nameLength) {
+  const uint64_t used = pos % kSectorSize;
+  if (used + EntryBytes(nameLength) > kSectorSize) return RoundUpToSector(pos);
+  return pos;
+}
+
+size_t EntryBytes(size_t nameLength) { return kEntryHeaderSize + nameLength; }
+
+void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos) {
+  const size_t n = e.NameLength;
+  if (n == 0) throw std::length_error("directory entry without a name");
+  const size_t end = static_cast<size_t>(AfterEntry(pos, n));
+  if (pos > table.size() || end > table.size()) throw std::length_error("directory entry beyond its table");
+  uint8_t* p = table.data() + pos;
+  StoreU16(p, e.LeftOffset);
+  StoreU16(p + 2, e.RightOffset);
+  StoreU32(p + 4, e.StartSector);
+  StoreU32(p + 8, e.FileSize);
+  p[12] = e.Attributes;
+  p[13] = static_cast<uint8_t>(n);
+  std::memcpy(p + kEntryHeaderSize, e.Name, n);
+  std::memset(p + EntryBytes(n), kPadByte, end - pos - EntryBytes(n));
+}
+
+namespace {
+uint8_t FoldToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+}  // namespace
+
+int CompareNames(std::string_view a, std::string_view b) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t x = FoldToUpper(static_cast<uint8_t>(a[i]));
+    const uint8_t y = FoldToUpper(static_cast<uint8_t>(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return CompareNames(a, b) == 0; }
+
+bool IsSafeNameComponent(std::string_view nameBytes) {
+  if (nameBytes.empty() || nameBytes == "." || nameBytes == "..") return false;
+  return nameBytes.find('/') == std::string_view::npos && nameBytes.find('\0') == std::string_view::npos;
+}
+
+}  // namespace xdvdfs

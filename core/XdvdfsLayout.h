@@ -1,0 +1,134 @@
+#pragma once
+// The console's disc file system as it lies on disc: the volume descriptor, directory entries, the
+// placement rules inside a directory table, name order and sector arithmetic. Reader, builder and
+// the transfer queue all go through here, so the byte rules live in one place. Everything is decoded
+// explicitly as little-endian from byte spans; nothing casts a buffer onto a record.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// One directory entry as read, plus where it sits in the tree. Made zero-filled, so `Name` is always
+// terminated even for a 255-byte name.
+struct TDirEntry {
+  uint16_t LeftOffset = 0;   // 4-byte units from the table's start; 0 = none
+  uint16_t RightOffset = 0;  // same units
+  uint32_t StartSector = 0;  // image sector of a file's data or a sub-folder's table
+  uint32_t FileSize = 0;     // file bytes, or the sub-folder's table size in bytes
+  uint8_t Attributes = 0;
+  uint8_t NameLength = 0;
+  char Name[256] = {};  // stored bytes, then a zero byte
+  int32_t ParentId = 0;  // id of the folder whose table holds the entry; root = 0
+  int32_t FolderId = 0;  // folder with a table: its id (>= 1); folder without one: -1; file: 0
+
+  bool IsFolder() const;
+  // The stored name bytes, exactly NameLength of them (may hold bytes a path must not).
+  std::string_view NameBytes() const;
+  // Stores the bytes (at most 255) into Name/NameLength, zero-terminated.
+  void SetName(std::string_view bytes);
+};
+
+namespace xdvdfs {
+
+inline constexpr uint32_t kSectorSize = 2048;
+inline constexpr uint64_t kDescriptorSector = 32;
+inline constexpr uint64_t kDescriptorOffset = kDescriptorSector * kSectorSize;  // 65536
+inline constexpr std::string_view kMagic = "MICROSOFT*XBOX*MEDIA";               // 20 bytes, no NUL
+inline constexpr size_t kMagicOffset1 = 0;
+inline constexpr size_t kMagicOffset2 = 2028;
+inline constexpr size_t kRootSectorOffset = 20;
+inline constexpr size_t kRootSizeOffset = 24;
+inline constexpr size_t kFileTimeOffset = 28;
+
+// On a pressed game disc the game area begins at this block and the descriptor lies 32 blocks in;
+// a disc written from an image has the descriptor at block 32.
+inline constexpr uint64_t kPressedDiscGameArea = 198144;
+inline constexpr uint64_t kPressedDiscDescriptorBlock = 198176;
+
+inline constexpr size_t kEntryHeaderSize = 14;
+inline constexpr uint16_t kEndOfSector = 0xFFFF;  // a left offset of this value ends a sector's entries
+inline constexpr uint8_t kPadByte = 0xFF;
+inline constexpr size_t kMaxNameLength = 255;
+
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+inline constexpr uint8_t kAttrNormal = 0x80;
+
+// Little-endian loads and stores at a byte position; the caller guarantees the bytes are there.
+uint16_t LoadU16(const uint8_t* p);
+uint32_t LoadU32(const uint8_t* p);
+uint64_t LoadU64(const uint8_t* p);
+void StoreU16(uint8_t* p, uint16_t v);
+void StoreU32(uint8_t* p, uint32_t v);
+void StoreU64(uint8_t* p, uint64_t v);
+
+// ---- sector arithmetic -------------------------------------------------------------------------
+
+// Sectors that hold `bytes`, rounded up; 0 for 0 (and for negative counts).
+int64_t SectorsFor(int64_t bytes);
+// `offset` rounded up to the next multiple of 2048 (unchanged when it is one).
+uint64_t RoundUpToSector(uint64_t offset);
+// `offset` rounded up to the next multiple of 4.
+uint64_t AlignTo4(uint64_t offset);
+// Byte offset of an image sector (sizes and sectors are unsigned 32-bit, widened before multiplying).
+uint64_t SectorOffset(uint32_t sector);
+// Disc block that holds image sector `sector` when the descriptor was found at block `descriptorBlock`.
+uint64_t DiscBlockFor(uint64_t sector, uint64_t descriptorBlock);
+// True when the byte range [offset, offset + length) lies inside a file of `fileSize` bytes, with no
+// wrap-around.
+bool RangeInside(uint64_t offset, uint64_t length, uint64_t fileSize);
+// How many bytes of [offset, offset + length) lie inside a file of `fileSize` bytes.
+uint64_t ReadableLength(uint64_t offset, uint64_t length, uint64_t fileSize);
+
+// ---- volume descriptor -------------------------------------------------------------------------
+
+struct TVolumeDescriptor {
+  uint32_t RootSector = 0;
+  uint32_t RootSize = 0;
+  uint64_t FileTime = 0;  // 100 ns units since 1601-01-01 UTC; readers ignore it
+};
+
+// Both magics in place, byte for byte. `sector` must hold at least 2048 bytes; a shorter span is no
+// descriptor.
+bool HasBothMagics(std::span<const uint8_t> sector);
+// The fields of a valid descriptor, or nullopt when a magic is missing.
+std::optional<TVolumeDescriptor> DecodeVolumeDescriptor(std::span<const uint8_t> sector);
+// A whole descriptor sector: magics at 0 and 2028, the three fields, zeros elsewhere. `out` must
+// hold at least 2048 bytes.
+void EncodeVolumeDescriptor(const TVolumeDescriptor& d, std::span<uint8_t> out);
+
+// ---- directory entries -------------------------------------------------------------------------
+
+// Decodes the entry that begins at `pos` of a table buffer (the readable part of one table). Returns
+// nullopt where a sector's entries end: a left offset of 0xFFFF, a name length of 0, or a header or
+// name that does not lie wholly inside the buffer. ParentId and FolderId are left 0.
+std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t pos);
+// Position after an entry of `nameLength` that begins at `pos`, rounded up to a multiple of 4.
+uint64_t AfterEntry(uint64_t pos, size_t nameLength);
+// Where an entry of `nameLength` goes when the table's running length is `pos`: at `pos`, or at the
+// next sector boundary when its 14 + n bytes would not fit into the rest of the current sector.
+uint64_t PlaceEntry(uint64_t pos, size_t nameLength);
+// Bytes an entry of `nameLength` takes on disc (header plus name, no padding).
+size_t EntryBytes(size_t nameLength);
+// Writes the 14-byte header and the name at `pos` of `table`, then 0xFF up to the next multiple of 4.
+// Throws EZevroError when the name is empty or longer than 255 bytes or the entry does not fit.
+void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos);
+
+// ---- names -------------------------------------------------------------------------------------
+
+// Name order of the tables: bytes compared as unsigned values after folding a-z to A-Z (no other
+// letters fold); the first difference decides; a prefix sorts first. <0, 0 or >0 like strcmp.
+int CompareNames(std::string_view a, std::string_view b);
+// Names equal in that order (the case of a to z ignored).
+bool SameName(std::string_view a, std::string_view b);
+// A stored name that can stand as one local path component: not empty, not "." or "..", no "/" and
+// no NUL byte. A "\" is an ordinary byte on this system and is kept.
+bool IsSafeNameComponent(std::string_view nameBytes);
+
+}  // namespace xdvdfs
