@@ -1,0 +1,163 @@
+#include "platform/FileStream.h"
+
+#include "platform/Errors.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+
+int OpenOrThrow(const std::string &path, int flags, const char *verb)
+{
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(EISDIR));
+    }
+    return fd;
+}
+
+} // namespace
+
+TFileStream TFileStream::OpenRead(const std::string &path)
+{
+    return TFileStream(OpenOrThrow(path, O_RDONLY, "open"), path);
+}
+
+TFileStream TFileStream::OpenReadWrite(const std::string &path)
+{
+    return TFileStream(OpenOrThrow(path, O_RDWR, "open"), path);
+}
+
+TFileStream TFileStream::Create(const std::string &path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+        throw EZevroError("Cannot create file \"" + path + "\". " + SystemErrorText(errno));
+    return TFileStream(OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, "create"), path);
+}
+
+TFileStream::TFileStream(TFileStream &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
+{
+}
+
+TFileStream &TFileStream::operator=(TFileStream &&other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+TFileStream::~TFileStream()
+{
+    Close();
+}
+
+void TFileStream::Close()
+{
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+void TFileStream::Fail(const char *what, int err) const
+{
+    throw EZevroError(std::string("Cannot ") + what + " file \"" + path_ + "\". " + SystemErrorText(err));
+}
+
+// Repeats a read or write call until n bytes are done; a read stops early at the end of the file.
+template <class Call>
+static size_t TransferAll(const TFileStream &f, Call call, size_t n, bool writing, void (*fail)(const TFileStream &, const char *, int))
+{
+    size_t done = 0;
+    while (done < n) {
+        const ssize_t r = call(done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            fail(f, writing ? "write" : "read", errno);
+        }
+        if (r == 0) {
+            if (writing) fail(f, "write", ENOSPC);
+            break;
+        }
+        done += size_t(r);
+    }
+    return done;
+}
+
+void TFileStream::FailOn(const TFileStream &f, const char *what, int err)
+{
+    f.Fail(what, err);
+}
+
+size_t TFileStream::Read(void *buf, size_t n)
+{
+    auto *p = static_cast<char *>(buf);
+    return TransferAll(*this, [&](size_t done) { return ::read(fd_, p + done, n - done); }, n, false, FailOn);
+}
+
+void TFileStream::ReadExact(void *buf, size_t n)
+{
+    if (Read(buf, n) != n) Fail("read", EIO);
+}
+
+void TFileStream::Write(const void *buf, size_t n)
+{
+    auto *p = static_cast<const char *>(buf);
+    TransferAll(*this, [&](size_t done) { return ::write(fd_, p + done, n - done); }, n, true, FailOn);
+}
+
+size_t TFileStream::PRead(void *buf, size_t n, uint64_t offset)
+{
+    auto *p = static_cast<char *>(buf);
+    return TransferAll(*this, [&](size_t done) { return ::pread(fd_, p + done, n - done, off_t(offset + done)); },
+                       n, false, FailOn);
+}
+
+void TFileStream::PWrite(const void *buf, size_t n, uint64_t offset)
+{
+    auto *p = static_cast<const char *>(buf);
+    TransferAll(*this, [&](size_t done) { return ::pwrite(fd_, p + done, n - done, off_t(offset + done)); }, n,
+                true, FailOn);
+}
+
+void TFileStream::Seek(uint64_t pos)
+{
+    if (::lseek(fd_, off_t(pos), SEEK_SET) < 0) Fail("seek in", errno);
+}
+
+uint64_t TFileStream::Position() const
+{
+    const off_t p = ::lseek(fd_, 0, SEEK_CUR);
+    if (p < 0) Fail("seek in", errno);
+    return uint64_t(p);
+}
+
+uint64_t TFileStream::Size() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail("read", errno);
+    return uint64_t(st.st_size);
+}
+
+void TFileStream::Truncate(uint64_t size)
+{
+    if (::ftruncate(fd_, off_t(size)) != 0) Fail("write", errno);
+}
+
+void TFileStream::Sync()
+{
+    if (::fsync(fd_) != 0) Fail("write", errno);
+}

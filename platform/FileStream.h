@@ -1,0 +1,50 @@
+#pragma once
+// A file opened for one operation (POSIX descriptor, closed by the destructor). Failures throw EZevroError
+// with the file's name and the system's reason.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class TFileStream {
+public:
+    // "Cannot open file "%s". %s"
+    static TFileStream OpenRead(const std::string &path);
+    static TFileStream OpenReadWrite(const std::string &path);
+    // Creates or truncates; a link at path is replaced by a new file rather than followed.
+    // "Cannot create file "%s". %s"
+    static TFileStream Create(const std::string &path);
+
+    TFileStream(TFileStream &&other) noexcept;
+    TFileStream &operator=(TFileStream &&other) noexcept;
+    TFileStream(const TFileStream &) = delete;
+    TFileStream &operator=(const TFileStream &) = delete;
+    ~TFileStream();
+
+    // Reads up to n bytes at the position; fewer only at the end of the file.
+    size_t Read(void *buf, size_t n);
+    // Reads exactly n bytes or throws.
+    void ReadExact(void *buf, size_t n);
+    // Writes all n bytes or throws.
+    void Write(const void *buf, size_t n);
+    // At an offset, without moving the position; PRead gives fewer bytes only at the end of the file.
+    size_t PRead(void *buf, size_t n, uint64_t offset);
+    void PWrite(const void *buf, size_t n, uint64_t offset);
+    void Seek(uint64_t pos);
+    uint64_t Position() const;
+    uint64_t Size() const;
+    void Truncate(uint64_t size);
+    // Flushes to the device (before a rename that replaces another file).
+    void Sync();
+    void Close();
+
+    int Fd() const { return fd_; }
+    const std::string &Path() const { return path_; }
+
+private:
+    TFileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+    [[noreturn]] void Fail(const char *what, int err) const;
+    static void FailOn(const TFileStream &f, const char *what, int err);
+
+    int fd_ = -1;
+    std::string path_;
+};

@@ -1,0 +1,63 @@
+#pragma once
+// One INI file with the profile rules of the system's files: section and key names match without regard
+// to case (the first match wins), values are trimmed, lines starting with ";" are comments, a write
+// replaces a key in place or appends it to its section (or to a new section), and every other line stays.
+// CR LF and LF both read; a file that is not valid UTF-8 is read as cp1252; UTF-8 is written, with the
+// line ends the file had. Nothing reaches the disk before UpdateFile().
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TIniFile {
+public:
+    // A missing file is an empty one. An unreadable file throws "Cannot open file ...".
+    explicit TIniFile(std::string path);
+
+    const std::string &FileName() const { return path_; }
+
+    std::string ReadString(const std::string &section, const std::string &key, const std::string &def) const;
+    // Decimal, or hexadecimal after "0x" or "$", with an optional sign; anything else (or out of range) is def.
+    int ReadInteger(const std::string &section, const std::string &key, int def) const;
+    int64_t ReadInt64(const std::string &section, const std::string &key, int64_t def) const;
+    // Read as an integer: any value other than 0 is true.
+    bool ReadBool(const std::string &section, const std::string &key, bool def) const;
+
+    // Line breaks inside a value become blanks (a value can never add lines to the file).
+    void WriteString(const std::string &section, const std::string &key, const std::string &value);
+    void WriteInteger(const std::string &section, const std::string &key, int value);
+    void WriteInt64(const std::string &section, const std::string &key, int64_t value);
+    // "1" or "0".
+    void WriteBool(const std::string &section, const std::string &key, bool value);
+
+    // True when the section holds at least one key.
+    bool SectionExists(const std::string &section) const;
+    bool ValueExists(const std::string &section, const std::string &key) const;
+    std::vector<std::string> ReadSections() const;
+    std::vector<std::string> ReadSectionKeys(const std::string &section) const;
+    // Every section of that name, with its lines.
+    void EraseSection(const std::string &section);
+    void DeleteKey(const std::string &section, const std::string &key);
+
+    // Writes the file when something changed: a temporary file beside it, renamed over it. On failure
+    // throws "Unable to write to %s" and the old file is unchanged.
+    void UpdateFile();
+    bool Modified() const { return modified_; }
+
+    // Parses a profile integer; false when text is not one.
+    static bool ParseInt64(const std::string &text, int64_t &out);
+
+private:
+    struct Found {
+        long section = -1; // header line of the section, -1 when missing
+        long key = -1;     // line of the key, -1 when missing
+        long end = -1;     // one past the section's last line
+    };
+    Found Find(const std::string &section, const std::string &key) const;
+    long SectionHeader(const std::string &section, long from) const;
+    long SectionEnd(long header) const;
+
+    std::string path_;
+    std::vector<std::string> lines_;
+    bool crlf_ = false;
+    bool modified_ = false;
+};

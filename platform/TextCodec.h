@@ -1,0 +1,24 @@
+#pragma once
+// Text conversions between the system's UTF-8 and the forms found in files made on Windows: the Western
+// code page (cp1252) of image names and old INI files, and UTF-16LE of game titles.
+#include <optional>
+#include <string>
+#include <string_view>
+
+bool IsValidUtf8(std::string_view s);
+// Every byte maps to one character; the five bytes cp1252 leaves undefined map to U+0081 etc.
+std::string Cp1252ToUtf8(std::string_view s);
+// nullopt when s is not valid UTF-8 or holds a character cp1252 cannot encode.
+std::optional<std::string> Utf8ToCp1252(std::string_view s);
+// A name read from a disc image as a local name: valid UTF-8 stays as it is, anything else is cp1252.
+std::string ImageNameToLocal(std::string_view s);
+
+// UTF-16 (little-endian when held in bytes). Unpaired surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view s);
+// nullopt when s is not valid UTF-8.
+std::optional<std::u16string> Utf8ToUtf16(std::string_view s);
+
+// Case folding for names compared without regard to case: ASCII and the Latin-1 letters (so "FRANÇAIS"
+// matches "Français"); other characters stay.
+std::string FoldCase(std::string_view s);
+bool SameTextNoCase(std::string_view a, std::string_view b);
