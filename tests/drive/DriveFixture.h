@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers shared by the drive tests: scratch files and images whose sectors say who they are.
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/FileStream.h"
+
+inline std::string DriveScratch(const std::string& name) {
+  const char* root = std::getenv("ZT_TEST_TMP");
+  std::filesystem::path dir = std::filesystem::path(root ? root : "/tmp") / "drive";
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+// An image of `sectors` sectors; sector s starts with s as a little-endian 32-bit value and is
+// filled with the byte s & 0xFF after it.
+inline std::string WritePatternImage(const std::string& name, uint32_t sectors) {
+  std::string path = DriveScratch(name);
+  TFileStream f = TFileStream::Create(path);
+  std::vector<uint8_t> sec(2048);
+  for (uint32_t s = 0; s < sectors; ++s) {
+    std::fill(sec.begin(), sec.end(), uint8_t(s));
+    sec[0] = uint8_t(s), sec[1] = uint8_t(s >> 8), sec[2] = uint8_t(s >> 16), sec[3] = uint8_t(s >> 24);
+    f.Write(sec.data(), sec.size());
+  }
+  return path;
+}
+
+inline uint32_t SectorTag(const uint8_t* p) {
+  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
