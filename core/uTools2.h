@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The application's title: the caption of a box given none.
 inline constexpr const char *kApplicationTitle = "Zevro Tool 2";
@@ -33,3 +34,33 @@ std::string IfThenStr(bool condition, const std::string &trueText, const std::st
 // the key is missing (or the file cannot be read).
 std::string ReadLegacySetting(const AppPaths &paths, const std::string &section, const std::string &key,
                               const std::string &def);
+
+// --- Game executables (XBE) ---------------------------------------------------------------------
+// The title is the 40 UTF-16LE code units 0x0C bytes into the certificate. The certificate's file offset
+// is its address (u32 at 0x118) less the base address (u32 at 0x104); for a file where that is not
+// plausible the title is read at 0x100 + the address's lowest byte, and such a file is never written.
+
+inline constexpr int kXbeTitleUnits = 40;
+
+// The title of path, or of path/default.xbe when path (lower-cased) does not contain ".xbe". Zero code
+// units are skipped. Throws "Cannot open file "%s". %s".
+std::string ReadXbeTitle(const std::string &path);
+// The same rule over the leading bytes of an executable held in memory (at least its headers).
+std::string XbeTitleFromData(std::string_view data);
+// True when the file starts with "XBEH" and its certificate lies inside it.
+bool IsPlausibleXbe(const std::string &path);
+
+// Writes newTitle (at most 40 UTF-16 code units, else refused before anything is written) into a copy
+// "renamed.xbe" beside xbeFile; unless keepOriginal, the copy then replaces xbeFile (by a rename, so the
+// original stays whole until its replacement is). Throws "Error copying file" when xbeFile cannot be read
+// or the copy cannot be made, and refuses a file that is not an executable of the console.
+void SetXbeTitle(const std::string &xbeFile, const std::string &newTitle, bool keepOriginal);
+
+// Converts the entry point (0x128) and the kernel thunk address (0x158) between the retail and the debug
+// encoding (its own inverse), in xbeFile itself when copyName is blank, else in a copy named copyName
+// beside it ("Error creating "<path>"" when it cannot be made). A file that is not an executable of the
+// console is refused and left as it is. Returns true when the conversion was written.
+bool PatchXbe(const std::string &xbeFile, const std::string &copyName);
+
+inline constexpr uint32_t kXbeEntryMask = 0x94859D4Bu ^ 0xA8FC57ABu; // debug ^ retail
+inline constexpr uint32_t kXbeThunkMask = 0xEFB1F152u ^ 0x5B6D40B6u;
