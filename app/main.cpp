@@ -1,14 +1,21 @@
-#include <QApplication>
-#include <QMainWindow>
+// The program's entry: the application object with its title, the main window, the message loop.
+#include "app/AppStyle.h"
+#include "app/AppTitle.h"
+#include "app/QtMessageBox.h"
+#include "app/uMain.h"
+#include "platform/AppPaths.h"
 
-int main(int argc, char **argv)
+#include <QApplication>
+
+int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Zevro Tool 2"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zevro Tool 2"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Zevro Tool v2.0.5"));
-    window.resize(800, 600);
-    window.show();
+    QApplication::setApplicationName(QStringLiteral(ZT_APP_TITLE));
+    ApplyAppStyle();
+    InstallQtMessageBox();
+    auto* window = new TfMain(AppPaths::ForProcess());
+    // Closing the window frees it and ends the program; nothing is saved.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
     return app.exec();
 }

@@ -1,0 +1,289 @@
+#pragma once
+// The program's one window: eleven tabs on the left, the main menu, the tray icon, and the models
+// behind the job lists. The members carry the names the rest of the program knows them by; every
+// widget has the same name as its Qt object name.
+#include "app/Dialogs.h"
+#include "app/ImageLists.h"
+#include "app/ReportList.h"
+
+#include <QMainWindow>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSplitter;
+class QStatusBar;
+class QSystemTrayIcon;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+class QFileSystemModel;
+
+class TExDragDrop;
+class TPageControl;
+class TPathEdit;
+class TUpDown;
+
+class AppPaths;
+class TxISO;
+class TxISOHolder;
+class TcISO;
+class TcISOHolder;
+class TGame;
+class TGameHolder;
+class TFTPFileList;
+class TFTPFileListHolder;
+
+// One CD/DVD drive found at start-up; index = index in the browser's drive list.
+struct TCDDrives {
+    std::string Name;
+    uint8_t HostAdapter = 0;
+    uint8_t Target = 0;
+    uint8_t Lun = 0;
+    uint8_t Capability = 0;
+    uint8_t Reserved = 0;
+};
+
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfMain(const AppPaths& paths, QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    const AppPaths& Paths() const { return *FPaths; }
+
+    // Start-up and texts.
+    void ApplyLanguage();
+    void FillThemeList(bool atStart);
+    void ClearShowLabels();
+    void DetectCDDrives();
+    void ApplyFTPSettings();
+    static void RegisterPictureFormats();
+
+    // Model procedures of the job lists.
+    void ExtractJobAdded(TxISO& job);
+    void ExtractJobRemoved(const std::string& imageFile);
+    void ExtractJobStatus(const std::string& imageFile, const std::string& status);
+    void ScanJobAdded(TxISO& job);
+    void ScanJobRemoved(const std::string& imageFile);
+    void CreateJobAdded(TcISO& job);
+    void CreateJobRemoved(const std::string& source);
+    void CreateTotalsChanged();
+    void CreateJobStatus(const std::string& source, const std::string& status);
+    void FTPJobAdded(TFTPFileList& job);
+    void FTPJobRemoved(const std::string& path);
+    void FTPJobStatus(const std::string& path, const std::string& boxDir, const std::string& status);
+    void GameAdded(TListView* list, TGame& game);
+    void GameRemoved(TListView* list, const std::string& gamePath, const std::string& menuName);
+    void UsedChanged(QProgressBar* bar, QLabel* label, int64_t sizeMB);
+    void DiscSizeChanged(QComboBox* list, QProgressBar* bar, int64_t sizeMB);
+    void SkinChanged(QComboBox* list, const std::string& skin);
+
+    // Select and change handlers that set the enabled states from the lists.
+    void lvISOExtractSelectItem();
+    void lvCreateISOChange();
+    void lvFTPSelectItem();
+    void LvScanSelectItem();
+    void lvMenuXChange(TListView* list);
+    void cbxMenuXDiscSizeChange(QComboBox* list);
+    void cbxMenuXThemeChange(QComboBox* list);
+    bool CanCreateMenuXFiles() const;
+
+    // Menu and tray commands of the window itself.
+    void mnuCloseClick();
+    void Minimize1Click();
+    void Restore1Click();
+
+    // Models (created in the constructor, live as long as the window); they join as their layers land.
+
+    // Picture editor state.
+    std::string FUndoFormat;
+    std::string FPictureFile;
+    // Multigame: the disc-size index remembered when a disc-size list gets the focus.
+    int FDiscSizeIndex = -1;
+    // FTP explorer drag state.
+    std::string FDragCaption;
+    int FDragX = 0, FDragY = 0;
+    std::vector<TCDDrives> FCDDrives;
+
+    TImageList ImageList1;
+    TImageList ImageList2;
+
+    // Window frame.
+    QMenuBar* MainMenu1;
+    TPageControl* PageControl;
+    QWidget* pLeftMargin;
+    QSystemTrayIcon* RzTrayIcon1;
+    QMenu* PopupMenu3;
+    QAction *Minimize1, *Restore1;
+
+    // Main menu.
+    QMenu *mnuFile, *mnuLoadJob, *mnuSaveJob, *hemeSkin1, *mnuThemes, *mnuSkin, *mnuOptions, *mnuDonate, *mnuHelp;
+    QAction *mnuLISOExtraction, *mnuLISOCreation, *mnuLMenuXMultigame, *mnuLMXMMultigame, *mnuLFTP;
+    QAction *mnuSISOExtraction, *mnuSISOCreation, *mnuSMenuXMultigame, *mnuSMXMMultigame, *mnuSFTP;
+    QAction *mnuClose, *mnuInsTheme, *mnuDownTheme, *mnuInsSkin, *mnuDownSkin, *mnuPreferences,
+        *Makeadonation1, *mnuInfo;
+
+    // The job lists' shared popup, and the list that last opened it.
+    QMenu* PopupMenu2;
+    TListView* PopupComponent = nullptr;
+    QAction *mnuAdd, *mnuAddFolder, *mnuAddFolderFTP, *mnuAddISO, *mnuEdit, *mnuPreview, *mnuScanFolder, *N5,
+        *mnuSelectAll, *mnuDeselectAll, *N2, *mnuRemove, *mnuRemoveAll, *N4, *mnuExtractSelected,
+        *mnuFTPSelected, *mnuCreateFiles, *mnuCreateISOFile, *N3, *mnuStart;
+
+    // Tab sheets.
+    QWidget *tabExtraction, *tabCreation, *tabMenuX, *tabMXM, *tabFTP, *tabFTPExplore, *tabScanfolders,
+        *tabISOExplorer, *tabXBEPatch, *tabEditXBETitle, *tabImageEditor;
+
+    // ISO Extraction.
+    TListView* lvISOExtract;
+    QPushButton *btnExAddISO, *btnExEditISO, *btnExRemove, *btnExStart;
+    QLabel *lExXBETitle, *lExTotalFiles, *lExFolders, *lExTotalISOs, *lExTotalSize;
+    QLabel *lExXBETitleShow, *lExTotalFilesShow, *lExFoldersShow, *lExTotalISOsShow, *lExTotalSizeShow;
+
+    // ISO Creation.
+    TListView* lvCreateISO;
+    QPushButton *btnCrAddFolder, *btnCrAddFTPFolder, *btnCrEdit, *btnCrRemove, *btnCrStart;
+    QLabel *lCrTotaltoCreate, *lCrTotalSize, *lCrTotaltoCreateShow, *lCrTotalSizeShow;
+
+    // MenuX Multigame.
+    TListView* lvMenuX;
+    QPushButton *btnMenuXAddFolder, *btnMenuXAddISO, *btnMenuXEdit, *btnMenuXRemove, *btnMenuXPreview,
+        *btnMenuXCreateFiles, *btnMenuXCreateISO;
+    QLabel *lMenuXSelectTheme, *lMenuXDiscSize, *lMenuXUsedDiscSpace, *lMenuXUsedDiscSpaceShow;
+    QComboBox *cbxMenuXTheme, *cbxMenuXDiscSize;
+    QGroupBox* gbMenuXDisc;
+    QProgressBar* pbMenuxUsed;
+
+    // MXM Multigame.
+    TListView* LvMXM;
+    QPushButton *btnMXMAddFolder, *btnMXMAddISO, *btnMXMEdit, *btnMXMRemove, *btnMXMPreview, *btnMXMCreateFiles,
+        *btnMXMCreateISO;
+    QLabel *lMXMSelectSkin, *lMXMDiscSize, *lMXMUsedDiscSpace, *lMXMUsedDiscSpaceShow;
+    QComboBox *cbxMXMSkin, *cbxMXMDiscSize;
+    QGroupBox* gbMXMDisc;
+    QProgressBar* pbMXMUsed;
+
+    // FTP.
+    TListView* lvFTP;
+    QPushButton *btnFTPAddFolder, *btnFTPAddISO, *btnFTPEdit, *btnFTPRemove, *btnFTPTransfer;
+    QLabel *lFTPXbeTitle, *lFTPFiles, *lFTPFolders, *lFTPTotalFTPs, *lFTPTotalSize;
+    QLabel *lFTPXbeTitleShow, *lFTPFilesShow, *lFTPFoldersShow, *lFTPTotalFTPsShow, *lFTPTotalSizeShow;
+
+    // FTP Explore.
+    QWidget *Panel30, *Panel32, *Panel34, *Panel35, *Panel36, *Panel37, *Panel38, *Panel39, *Panel40, *pFTPExp;
+    QSplitter* Splitter2;
+    QToolButton *btnFTPExpDirLclUp, *btnFTPExpDirFTPUp;
+    QComboBox* ShellComboBox1;
+    QTreeView* ShellListView1;
+    QFileSystemModel* ShellModel;
+    QLineEdit* eFTPExpDir;
+    TListView* lvFTPExplore;
+    QPushButton *btnFTPExpConnect, *btnFTPExpDisconnect;
+    QMenu* pmFTPExplore;
+    QAction *pmFTPExpMakefolder, *pmFTPExpRename, *pmFTPExpDelete, *pmFTPExpMove, *pmFTPExpRefresh;
+
+    // Scan Folders.
+    TListView* lvScan;
+    QPushButton *btnSFScan, *btnSFSelectAll, *btnSFRemove, *btnSFExtractiSelected, *btnSFFTPSelected;
+    QLabel *lScanXBETitile, *lScanFiles, *lScanFolders, *lScanTotalFound, *lScanTotalSize;
+    QLabel *lScanXBETitileShow, *lScanFilesShow, *lScanFoldersShow, *lScanTotalFoundShow, *lScanTotalSizeShow;
+
+    // ISO Explore.
+    QTreeWidget* tvExplore;
+    TListView* lvExplore;
+    QLabel *lExpXBETitle, *lExpFiles, *lExpFolders, *lExpTotalSize;
+    QLabel *lExpXBETitleShow, *lExpFilesShow, *lExpFoldersShow, *lExpTotalSizeShow;
+    QPushButton *btnExpLoadISO, *btnExpExploreCD;
+    QComboBox* cbExploreDrives;
+    QMenu* pmExplore;
+    QAction *mnuExtractFolder, *mnuExtractFolderFile, *mnuReplaceFile;
+
+    // XBE-Patch.
+    TPathEdit* cbePatchXBEFile;
+    QLineEdit* ePatchCurrentTitle;
+    QCheckBox* cbPatchBackup;
+    QPushButton* btnPatchApplyPatch;
+    QLabel *lPatchXBEFile, *lPatchXBETitle;
+
+    // Edit XBE-Title.
+    TPathEdit* ceRenameXBEFile;
+    QLineEdit *eRenameXBETitle, *eRenameXBENewTitle;
+    QCheckBox* cbRenameXBEMakeBackup;
+    QPushButton* btnRenameXBEEdit;
+    QLabel *lRenameXBEFile, *lRenameXBETitle, *lRenameXBENewTitle;
+
+    // The open dialog the XBE tabs and the job-file loading share.
+    TFileDialog openXBEdialog;
+
+    // Image Editor.
+    QScrollArea* ImageSBox;
+    QLabel* ImageSBoxPicture;
+    QStatusBar* StatusBar1;
+    QLabel* StatusPanels[4];
+    QToolButton *btnOpen, *btnSave, *btnCopySelection, *btnPastetoSelection, *btnCropToSelection, *btnUndo,
+        *btnConverttopng, *btnResize, *btnRotate;
+    QGroupBox *gbView, *gbRotate;
+    QLineEdit* ZoomEdit;
+    TUpDown* ZoomUpDown;
+    QRadioButton *rb90degree, *rb180degree, *rb270degree;
+    QMenu* PopupMenu1;
+    QAction *mnuActualSize, *mnuFullpage, *mnuFittopage, *mnuFitWidth, *mnuFitHeigth;
+    TFileDialog OpenPictureDialog1;
+    TFileDialog SavePictureDialog1{TFileDialog::Save};
+
+    // File drops bound to the lists.
+    TExDragDrop *ddExtract, *ddCreate, *ddFTP, *ddMenuX, *ddMXM, *ddExplore, *ddScanFolder;
+
+    // The fifteen disc sizes of the multigame lists, in list order.
+    static const std::vector<std::pair<const char*, int>>& DiscSizes();
+
+signals:
+    // The shared job-list popup is about to open on List (PopupComponent is set).
+    void JobPopupOpening(TListView* list);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildWindow();
+    void AttachJobPopup(TListView* list);
+    void FormCreate();
+    void BuildMenu();
+    void BuildTray();
+    void BuildPopups();
+    QWidget* BuildExtractionTab();
+    QWidget* BuildCreationTab();
+    QWidget* BuildMultigameTab(bool menuX);
+    QWidget* BuildFTPTab();
+    QWidget* BuildFTPExploreTab();
+    QWidget* BuildScanTab();
+    QWidget* BuildISOExploreTab();
+    QWidget* BuildXBEPatchTab();
+    QWidget* BuildEditXBETitleTab();
+    QWidget* BuildImageEditorTab();
+    void InstallModels();
+    void UpdateExtractTotals();
+    void UpdateCreateTotals();
+    void UpdateFTPTotals();
+    void UpdateScanTotals();
+
+    std::unique_ptr<AppPaths> FPaths;
+};
+
+// The window's single instance, while it exists.
+extern TfMain* fMain;

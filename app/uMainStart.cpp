@@ -1,0 +1,354 @@
+// The main window's start-up in its fixed order, the interface texts it applies, the theme list, and
+// the select and change handlers that keep the buttons in step with the lists.
+#include "app/uMain.h"
+
+#include "app/AppTitle.h"
+#include "app/PageControl.h"
+#include "platform/AppPaths.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+// The interface text for an English key.
+QString Tx(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+QString Colon(const char* key)
+{
+    return Tx(key) + QLatin1Char(':');
+}
+
+// Selects the entry whose text equals Text ignoring case (or none), without running a handler.
+void SelectByText(QComboBox* list, const QString& text)
+{
+    QSignalBlocker block(list);
+    list->setCurrentIndex(list->findText(text, Qt::MatchFixedString));
+}
+
+} // namespace
+
+TfMain::TfMain(const AppPaths& paths, QWidget* parent) : QMainWindow(parent), FPaths(std::make_unique<AppPaths>(paths))
+{
+    fMain = this;
+    BuildWindow();
+    FormCreate();
+}
+
+TfMain::~TfMain()
+{
+    // The models go first, so no model procedure reaches a list that is being torn down.
+    if (fMain == this)
+        fMain = nullptr;
+}
+
+void TfMain::FormCreate()
+{
+    // 1. Caption.
+    setWindowTitle(QStringLiteral(ZT_WINDOW_CAPTION));
+    // 2. Settings. (pending: the settings layer)
+    // 3. The first tab.
+    PageControl->setCurrentIndex(0);
+    // 4.-5.
+    RegisterPictureFormats();
+    ClearShowLabels();
+    // 6.-12. The models. (pending: the model layers)
+    InstallModels();
+    lvISOExtractSelectItem();
+    // 13.-14. Texts.
+    ApplyLanguage();
+    // 15.-16. Theme, skin and disc-size lists.
+    FillThemeList(true);
+    SelectByText(cbxMenuXDiscSize, QStringLiteral("4300 mb DVD-R(W)"));
+    SelectByText(cbxMXMDiscSize, QStringLiteral("4300 mb DVD-R(W)"));
+    SelectByText(cbxMenuXTheme, QStringLiteral("Default"));
+    SelectByText(cbxMXMSkin, QStringLiteral("Default"));
+    // 17. The handlers, once, in this order.
+    lvCreateISOChange();
+    cbxMenuXDiscSizeChange(cbxMenuXDiscSize);
+    cbxMenuXDiscSizeChange(cbxMXMDiscSize);
+    lvMenuXChange(lvMenuX);
+    lvMenuXChange(LvMXM);
+    cbxMenuXThemeChange(cbxMenuXTheme);
+    cbxMenuXThemeChange(cbxMXMSkin);
+    lvFTPSelectItem();
+    LvScanSelectItem();
+    // 18.-20. Picture editor: idle enabling, buffers and rubber-band mode come with its tab.
+    // 21.-22.
+    DetectCDDrives();
+    ApplyFTPSettings();
+}
+
+void TfMain::InstallModels()
+{
+}
+
+void TfMain::RegisterPictureFormats()
+{
+}
+
+void TfMain::DetectCDDrives()
+{
+    FCDDrives.clear();
+    cbExploreDrives->clear();
+    cbExploreDrives->setVisible(false);
+    btnExpExploreCD->setVisible(false);
+}
+
+void TfMain::ApplyFTPSettings()
+{
+}
+
+void TfMain::ClearShowLabels()
+{
+    for (QLabel* l : {lExXBETitleShow, lExTotalFilesShow, lExFoldersShow, lExTotalISOsShow, lExTotalSizeShow,
+                      lCrTotaltoCreateShow, lCrTotalSizeShow, lFTPXbeTitleShow, lFTPFilesShow, lFTPFoldersShow,
+                      lFTPTotalFTPsShow, lFTPTotalSizeShow, lScanXBETitileShow, lScanFilesShow, lScanFoldersShow,
+                      lScanTotalFoundShow, lScanTotalSizeShow, lExpXBETitleShow, lExpFilesShow, lExpFoldersShow,
+                      lExpTotalSizeShow})
+        l->clear();
+}
+
+void TfMain::ApplyLanguage()
+{
+    mnuFile->setTitle(Tx("File"));
+    mnuOptions->setTitle(Tx("Options"));
+
+    btnExAddISO->setText(Tx("Add"));
+    btnExEditISO->setText(Tx("Edit"));
+    btnExRemove->setText(Tx("Remove"));
+    btnExStart->setText(Tx("Start"));
+    lvISOExtract->SetColumnCaption(2, Tx("Extract to"));
+    lvISOExtract->SetColumnCaption(3, Tx("Size"));
+    lvISOExtract->SetColumnCaption(4, Tx("Status"));
+    lExXBETitle->setText(Colon("XBE-Title"));
+    lExTotalFiles->setText(Colon("Files"));
+    lExFolders->setText(Colon("Folders"));
+    lExTotalISOs->setText(Tx("Total ISO's"));
+    lExTotalSize->setText(Tx("Total size"));
+
+    btnCrAddFolder->setText(Tx("Add Folder"));
+    btnCrAddFTPFolder->setText(Tx("Add Folder") + QStringLiteral(" FTP"));
+    btnCrEdit->setText(Tx("Edit"));
+    btnCrStart->setText(Tx("Start"));
+    btnCrRemove->setText(Tx("Remove"));
+    const char* creationColumns[] = {"Source Folder", "Target Folder", "Filename", "Size", "Status"};
+    for (int i = 0; i < 5; ++i)
+        lvCreateISO->SetColumnCaption(i, Tx(creationColumns[i]));
+    lCrTotaltoCreate->setText(Colon("Total ISO's"));
+    lCrTotalSize->setText(Colon("Total size"));
+    // The totals come from the model, so re-applying the texts keeps them true.
+    UpdateCreateTotals();
+
+    btnMenuXAddFolder->setText(Tx("Add Folder"));
+    btnMenuXAddISO->setText(Tx("Add ISO"));
+    btnMenuXEdit->setText(Tx("Edit"));
+    btnMenuXRemove->setText(Tx("Remove"));
+    btnMenuXPreview->setText(Tx("Preview"));
+    btnMenuXCreateFiles->setText(Tx("Create files"));
+    btnMenuXCreateISO->setText(Tx("Create ISO image"));
+    const char* gameColumns[] = {"Name", "Discription", "Game folder", "Size", "Image"};
+    for (int i = 0; i < 5; ++i)
+        lvMenuX->SetColumnCaption(i, Tx(gameColumns[i]));
+    lMenuXDiscSize->setText(Colon("Disc-size"));
+    lMenuXUsedDiscSpace->setText(Colon("Used"));
+    lMenuXSelectTheme->setText(Colon("Select Theme"));
+    gbMenuXDisc->setTitle(Tx("Disc"));
+
+    btnMXMAddFolder->setText(Tx("Add Folder"));
+    btnMXMPreview->setText(Tx("Preview"));
+    btnMXMAddISO->setText(Tx("Add ISO"));
+    btnMXMEdit->setText(Tx("Edit"));
+    btnMXMRemove->setText(Tx("Remove"));
+    btnMXMCreateISO->setText(Tx("Create ISO image"));
+    btnMXMCreateFiles->setText(Tx("Create files"));
+    for (int i = 0; i < 5; ++i)
+        LvMXM->SetColumnCaption(i, Tx(gameColumns[i]));
+    lMXMDiscSize->setText(Colon("Disc-size"));
+    lMXMUsedDiscSpace->setText(Colon("Used"));
+    lMXMSelectSkin->setText(Colon("Select skin"));
+    gbMXMDisc->setTitle(Tx("Disc"));
+
+    btnPatchApplyPatch->setText(Tx("Apply patch"));
+    lPatchXBEFile->setText(Colon("XBE-File"));
+    lPatchXBETitle->setText(Colon("Title"));
+    cbPatchBackup->setText(Tx("Create a new file"));
+    btnRenameXBEEdit->setText(Tx("Edit Title"));
+    lRenameXBEFile->setText(Colon("XBE-File"));
+    lRenameXBETitle->setText(Colon("Title"));
+    lRenameXBENewTitle->setText(Colon("New Title"));
+    cbRenameXBEMakeBackup->setText(Tx("Create a new file"));
+
+    lFTPFolders->setText(Colon("Folders"));
+    lFTPFiles->setText(Colon("Files"));
+    lFTPXbeTitle->clear();
+    lFTPTotalFTPs->setText(QStringLiteral("FTP"));
+    lFTPTotalSize->setText(Tx("Total size"));
+    btnFTPAddFolder->setText(Tx("Add Folder"));
+    btnFTPEdit->setText(Tx("Edit"));
+    btnFTPRemove->setText(Tx("Remove"));
+    btnFTPTransfer->setText(Tx("Start"));
+    btnFTPAddISO->setText(Tx("Add ISO"));
+    lvFTP->SetColumnCaption(0, Tx("Source Folder"));
+    lvFTP->SetColumnCaption(1, QStringLiteral("XBox ") + Tx("Target Folder"));
+    lvFTP->SetColumnCaption(2, Tx("Size"));
+    lvFTP->SetColumnCaption(3, Tx("Status"));
+
+    PageControl->setTabText(PageControl->indexOf(tabExtraction), Tx("ISO Extraction"));
+    PageControl->setTabText(PageControl->indexOf(tabCreation), Tx("ISO Creation"));
+    PageControl->setTabText(PageControl->indexOf(tabEditXBETitle), Tx("Edit XBE-Title"));
+    mnuLoadJob->setTitle(Tx("Load job"));
+    mnuSaveJob->setTitle(Tx("Save job"));
+    mnuLISOExtraction->setText(Tx("ISO Extraction"));
+    mnuLISOCreation->setText(Tx("ISO Creation"));
+    mnuSISOExtraction->setText(Tx("ISO Extraction"));
+    mnuSISOCreation->setText(Tx("ISO Creation"));
+    mnuClose->setText(Tx("Exit"));
+    mnuPreferences->setText(Tx("Preferences"));
+
+    lScanXBETitile->setText(Tx("XBE-Title"));
+    lScanFiles->setText(Tx("Files"));
+    lScanFolders->setText(Tx("Folders"));
+    btnSFScan->setText(Tx("Scan Folder"));
+    btnSFSelectAll->setText(Tx("Select All"));
+    btnSFRemove->setText(Tx("Remove"));
+    mnuDeselectAll->setText(Tx("Deselect All"));
+    mnuRemoveAll->setText(Tx("Remove All"));
+    btnSFExtractiSelected->setText(Tx("Extract Selected"));
+    btnSFFTPSelected->setText(Tx("FTP Selected"));
+    PageControl->setTabText(PageControl->indexOf(tabScanfolders), Tx("Scan Folder"));
+    lScanTotalFound->setText(Tx("Total ISO's"));
+    lScanTotalSize->setText(Tx("Total size"));
+    mnuInsTheme->setText(Tx("Install"));
+    mnuInsSkin->setText(Tx("Install"));
+
+    lExpXBETitle->setText(Tx("XBE-Title"));
+    lExpFiles->setText(Tx("Total Files"));
+    lExpTotalSize->setText(Tx("Total size"));
+    lvExplore->SetColumnCaption(0, Tx("Name"));
+    lvExplore->SetColumnCaption(2, Tx("Size"));
+    mnuExtractFolder->setText(Tx("Extract Folder"));
+    mnuExtractFolderFile->setText(Tx("Extract File/Folder"));
+    mnuReplaceFile->setText(Tx("Replace File"));
+    lvFTPExplore->SetColumnCaption(0, Tx("Name"));
+    lvFTPExplore->SetColumnCaption(1, Tx("Size"));
+    // The page control re-measures its tabs for the new captions.
+    PageControl->LeftTabBar()->updateGeometry();
+}
+
+void TfMain::FillThemeList(bool atStart)
+{
+    QString remembered = cbxMenuXTheme->currentText();
+    QSignalBlocker block(cbxMenuXTheme);
+    cbxMenuXTheme->clear();
+    cbxMenuXTheme->addItem(QStringLiteral("Default"));
+    QString wanted = atStart ? QStringLiteral("Default") : remembered;
+    int index = cbxMenuXTheme->findText(wanted, Qt::MatchFixedString);
+    cbxMenuXTheme->setCurrentIndex(index >= 0 ? index : 0);
+}
+
+void TfMain::UpdateCreateTotals()
+{
+    lCrTotaltoCreateShow->setText(QStringLiteral("0"));
+    lCrTotalSizeShow->setText(QStringLiteral("0 MB"));
+}
+
+void TfMain::lvISOExtractSelectItem()
+{
+    if (!lvISOExtract->Selected()) {
+        lExXBETitleShow->clear();
+        lExFoldersShow->clear();
+        lExTotalFilesShow->clear();
+    }
+    btnExStart->setEnabled(lvISOExtract->Count() > 0);
+    btnExEditISO->setEnabled(lvISOExtract->Selected() != nullptr);
+    btnExRemove->setEnabled(lvISOExtract->Selected() != nullptr);
+    mnuSISOExtraction->setEnabled(btnExStart->isEnabled());
+}
+
+void TfMain::lvCreateISOChange()
+{
+    btnCrEdit->setEnabled(lvCreateISO->Count() > 0 && lvCreateISO->Selected() != nullptr);
+    btnCrRemove->setEnabled(btnCrEdit->isEnabled());
+    btnCrStart->setEnabled(lvCreateISO->Count() > 0);
+    mnuSISOCreation->setEnabled(btnCrStart->isEnabled());
+}
+
+void TfMain::lvFTPSelectItem()
+{
+    if (lvFTP->Selected())
+        lFTPXbeTitle->clear();
+    else {
+        lFTPFilesShow->clear();
+        lFTPFoldersShow->clear();
+    }
+    btnFTPEdit->setEnabled(lvFTP->Selected() != nullptr);
+    btnFTPRemove->setEnabled(btnFTPEdit->isEnabled());
+    btnFTPTransfer->setEnabled(lvFTP->Count() > 0);
+    mnuSFTP->setEnabled(btnFTPTransfer->isEnabled());
+}
+
+void TfMain::LvScanSelectItem()
+{
+    if (!lvScan->Selected()) {
+        lScanXBETitileShow->clear();
+        lScanFilesShow->clear();
+        lScanFoldersShow->clear();
+    }
+    btnSFRemove->setEnabled(lvScan->Selected() != nullptr);
+    bool rows = lvScan->Count() > 0;
+    btnSFSelectAll->setEnabled(rows);
+    btnSFFTPSelected->setEnabled(rows);
+    btnSFExtractiSelected->setEnabled(rows);
+}
+
+bool TfMain::CanCreateMenuXFiles() const
+{
+    for (int i = 0; i < lvMenuX->Count(); ++i) {
+        QString folder = TListView::SubItem(lvMenuX->Row(i), 1);
+        QString name = folder.section(QLatin1Char('/'), -1);
+        if (name.contains(QLatin1Char('.')))
+            return false;
+    }
+    return true;
+}
+
+void TfMain::lvMenuXChange(TListView* list)
+{
+    bool rows = list->Count() > 0;
+    bool selected = rows && list->Selected() != nullptr;
+    if (list == lvMenuX) {
+        btnMenuXEdit->setEnabled(selected);
+        btnMenuXRemove->setEnabled(selected);
+        btnMenuXPreview->setEnabled(rows);
+        btnMenuXCreateISO->setEnabled(rows);
+        btnMenuXCreateFiles->setEnabled(rows && CanCreateMenuXFiles());
+    } else {
+        btnMXMEdit->setEnabled(selected);
+        btnMXMRemove->setEnabled(selected);
+        btnMXMPreview->setEnabled(rows);
+        btnMXMCreateISO->setEnabled(rows);
+        btnMXMCreateFiles->setEnabled(false);
+    }
+    mnuSMenuXMultigame->setEnabled(btnMenuXCreateISO->isEnabled());
+    mnuSMXMMultigame->setEnabled(btnMXMCreateISO->isEnabled());
+}
+
+void TfMain::cbxMenuXDiscSizeChange(QComboBox* list)
+{
+    FDiscSizeIndex = list->currentIndex();
+}
+
+void TfMain::cbxMenuXThemeChange(QComboBox* list)
+{
+    Q_UNUSED(list);
+}

@@ -1,0 +1,193 @@
+// The main window as it starts: layout, first-start state, texts, models, and a screenshot per tab.
+#include "CaptionCheck.h"
+#include "support/TempDir.h"
+
+#include "app/AppStyle.h"
+#include "app/PageControl.h"
+#include "app/UpDown.h"
+#include "app/uMain.h"
+#include "platform/AppPaths.h"
+#include "platform/ScriptedMessageBox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TfMain> StartWindow(const TTempDir& dir)
+{
+    auto window = std::make_unique<TfMain>(AppPaths::ForTest(dir.Path()));
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("window not exposed");
+    return window;
+}
+
+QString ShotDir()
+{
+    QString build = qEnvironmentVariable("ZT_BUILD_DIR", QDir::currentPath());
+    QString dir = build + QStringLiteral("/screenshots");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Every tab shown in turn: its picture saved, its captions checked.
+QStringList ShootAndCheckTabs(TfMain& w, const QString& tag)
+{
+    QStringList problems;
+    TLeftTabBar* bar = w.PageControl->LeftTabBar();
+    for (int i = 0; i < w.PageControl->count(); ++i) {
+        w.PageControl->setCurrentIndex(i);
+        QPixmap shot = w.grab();
+        QWidget* page = w.PageControl->widget(i);
+        shot.save(QStringLiteral("%1/main-%2-%3-%4.png").arg(ShotDir(), tag).arg(i, 2, 10, QLatin1Char('0'))
+                      .arg(page->objectName()));
+        if (shot.size() != QSize(814, 509))
+            problems << QStringLiteral("%1: window is %2x%3").arg(page->objectName()).arg(shot.width()).arg(shot.height());
+        for (const QString& p : CutOffCaptions(page))
+            problems << page->objectName() + QStringLiteral(": ") + p;
+        if (bar->tabRect(i).width() < bar->NeededWidth(i))
+            problems << QStringLiteral("tab %1 \"%2\" is cut off").arg(i).arg(bar->tabText(i));
+    }
+    w.PageControl->setCurrentIndex(0);
+    return problems;
+}
+
+} // namespace
+
+class TMainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartShowsTheDesignState()
+    {
+        TTempDir dir("main");
+        TScriptedMessageBox boxes;
+        auto w = StartWindow(dir);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Zevro Tool v2.0.5"));
+        QCOMPARE(w->size(), QSize(814, 509));
+        QCOMPARE(w->PageControl->currentWidget(), w->tabExtraction);
+        QCOMPARE(w->PageControl->tabPosition(), QTabWidget::West);
+        QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+        QCOMPARE(w->cbxMXMDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+        QCOMPARE(w->cbxMenuXTheme->count(), 1);
+        QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Default"));
+        QCOMPARE(w->cbxMXMSkin->currentText(), QStringLiteral("Default"));
+        for (QPushButton* start : {w->btnExStart, w->btnCrStart, w->btnFTPTransfer, w->btnMenuXCreateISO,
+                                   w->btnMXMCreateISO, w->btnSFExtractiSelected})
+            QVERIFY2(!start->isEnabled(), qPrintable(start->objectName()));
+        for (QAction* save : {w->mnuSISOExtraction, w->mnuSISOCreation, w->mnuSMenuXMultigame,
+                              w->mnuSMXMMultigame, w->mnuSFTP})
+            QVERIFY2(!save->isEnabled(), qPrintable(save->objectName()));
+        // Every summary value is empty but the creation totals.
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            if (!l->objectName().endsWith(QStringLiteral("Show")) || l->objectName().contains(QStringLiteral("Used")))
+                continue;
+            if (l == w->lCrTotaltoCreateShow)
+                QCOMPARE(l->text(), QStringLiteral("0"));
+            else if (l == w->lCrTotalSizeShow)
+                QCOMPARE(l->text(), QStringLiteral("0 MB"));
+            else
+                QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
+        }
+        // No drive here: the drive controls stay hidden.
+        QVERIFY(!w->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
+        QVERIFY(!w->btnExpExploreCD->isVisibleTo(w->tabISOExplorer));
+        QVERIFY(boxes.Boxes().empty());
+    }
+
+    void controlsCarryTheirNames()
+    {
+        TTempDir dir("names");
+        auto w = StartWindow(dir);
+        const char* names[] = {
+            "PageControl", "MainMenu1", "lvISOExtract", "lvCreateISO", "lvMenuX", "LvMXM", "lvFTP", "lvScan",
+            "lvExplore", "tvExplore", "lvFTPExplore", "ShellListView1", "ShellComboBox1", "btnExStart",
+            "btnSFExtractiSelected", "lScanXBETitileShow", "cbePatchXBEFile", "ceRenameXBEFile",
+            "eRenameXBENewTitle", "ImageSBox", "StatusBar1", "ZoomEdit", "ZoomUpDown", "rb90degree",
+            "pbMenuxUsed", "gbMXMDisc", "cbExploreDrives", "btnExpExploreCD", "Splitter2", "pFTPExp",
+            "eFTPExpDir", "btnFTPExpDisconnect", "PopupMenu2", "PopupMenu3", "pmExplore", "pmFTPExplore",
+            "PopupMenu1", "mnuFile", "hemeSkin1", "mnuLoadJob", "mnuSaveJob"};
+        for (const char* n : names)
+            QVERIFY2(w->findChild<QObject*>(QString::fromLatin1(n)), n);
+        const char* actions[] = {"mnuLISOExtraction", "mnuSMXMMultigame", "mnuClose", "mnuInsTheme",
+                                 "mnuDownSkin", "mnuPreferences", "Makeadonation1", "mnuInfo", "mnuAddFolderFTP",
+                                 "mnuCreateISOFile", "mnuStart", "mnuFitHeigth", "Minimize1", "Restore1",
+                                 "pmFTPExpRefresh", "mnuReplaceFile"};
+        for (const char* n : actions)
+            QVERIFY2(w->findChild<QAction*>(QString::fromLatin1(n)), n);
+        const char* drops[] = {"ddExtract", "ddCreate", "ddFTP", "ddMenuX", "ddMXM", "ddExplore", "ddScanFolder"};
+        for (const char* n : drops)
+            QVERIFY2(w->findChild<QObject*>(QString::fromLatin1(n)), n);
+    }
+
+    void listsHaveTheirColumns()
+    {
+        TTempDir dir("cols");
+        auto w = StartWindow(dir);
+        struct Col {
+            TListView* list;
+            QStringList captions;
+            QList<int> widths;   // empty: widths are free
+        };
+        const QList<Col> cases = {
+            {w->lvISOExtract, {"Auto Patch", "ISO", "Extract to", "Size", "Status"}, {}},
+            {w->lvCreateISO, {"Source Folder", "Target Folder", "Filename", "Size", "Status"}, {}},
+            {w->lvMenuX, {"Name", "Discription", "Game folder", "Size", "Image"}, {125, 125, 175, 75, 75}},
+            {w->LvMXM, {"Name", "Discription", "Game folder", "Size", "Image"}, {125, 125, 175, 75, 75}},
+            {w->lvFTP, {"Source Folder", "XBox Target Folder", "Size", "Status"}, {}},
+            {w->lvScan, {"XBE-Title", "Filename", "Size"}, {}},
+            {w->lvExplore, {"Name", "Sector", "Size", "Attr", "R-Node"}, {190, 75, 80, 55}},
+            {w->lvFTPExplore, {"Name", "Size", "Date", "Attrib"}, {200, 100, 75, 75}},
+        };
+        for (const Col& c : cases) {
+            QCOMPARE(c.list->columnCount(), int(c.captions.size()));
+            for (int i = 0; i < c.captions.size(); ++i)
+                QCOMPARE(c.list->ColumnCaption(i), c.captions[i]);
+            for (int i = 0; i < c.widths.size(); ++i)
+                QCOMPARE(c.list->columnWidth(i), c.widths[i]);
+        }
+        QVERIFY(w->lvISOExtract->CheckBoxes());
+        QVERIFY(w->lvScan->CheckBoxes());
+        QVERIFY(!w->lvCreateISO->CheckBoxes());
+        QCOMPARE(w->tvExplore->width(), 160);
+        QCOMPARE(w->eRenameXBENewTitle->maxLength(), 40);
+        QCOMPARE(w->ZoomUpDown->Min(), 5);
+        QCOMPARE(w->ZoomUpDown->Max(), 999);
+    }
+
+    void tabsKeepTheirCaptionsAndFit()
+    {
+        TTempDir dir("shots");
+        auto w = StartWindow(dir);
+        const QStringList captions = {"ISO Extraction", "ISO Creation", "MenuX Multigame", "MXM Multigame", "FTP",
+                                      "FTP Explore", "Scan Folder", "ISO Explore", "XBE-Patch", "Edit XBE-Title",
+                                      "Image Editor"};
+        for (int i = 0; i < captions.size(); ++i)
+            QCOMPARE(w->PageControl->tabText(i), captions[i]);
+        // The tab strip runs down the left edge, beside the 9-pixel margin.
+        QRect strip = w->PageControl->LeftTabBar()->geometry();
+        QVERIFY(strip.height() > strip.width());
+        QCOMPARE(w->PageControl->mapTo(w.get(), QPoint(0, 0)).x(), 9);
+        QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("en"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    ApplyAppStyle();
+    TMainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"
