@@ -4,6 +4,7 @@
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -61,6 +63,7 @@ std::string OneLine(const std::string &value)
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path))
 {
+    blocks_.emplace_back();
     struct stat st {};
     if (::stat(path_.c_str(), &st) != 0) return; // missing: empty
     auto f = TFileStream::OpenRead(path_);
@@ -72,6 +75,7 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path))
     if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
     if (!IsValidUtf8(data)) data = Cp1252ToUtf8(data);
     size_t start = 0;
+    std::string name;
     while (start < data.size()) {
         size_t nl = data.find('\n', start);
         if (nl == std::string::npos) nl = data.size();
@@ -80,48 +84,60 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path))
             line.pop_back();
             crlf_ = true;
         }
-        lines_.push_back(std::move(line));
+        if (HeaderName(line, name)) {
+            Block b;
+            b.hasHeader = true;
+            b.name = name;
+            b.folded = FoldCase(name);
+            b.lines.push_back(std::move(line));
+            blocks_.push_back(std::move(b));
+        } else {
+            blocks_.back().lines.push_back(std::move(line));
+        }
         start = nl + 1;
     }
+    Reindex();
 }
 
-long TIniFile::SectionHeader(const std::string &section, long from) const
+void TIniFile::Reindex()
 {
-    std::string name;
-    for (long i = from; i < long(lines_.size()); ++i)
-        if (HeaderName(lines_[i], name) && SameTextNoCase(name, Trim(section))) return i;
+    first_.clear();
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blocks_[i].hasHeader) first_.emplace(blocks_[i].folded, i);
+}
+
+const TIniFile::Block *TIniFile::FindBlock(const std::string &section) const
+{
+    const auto it = first_.find(FoldCase(Trim(section)));
+    return it == first_.end() ? nullptr : &blocks_[it->second];
+}
+
+TIniFile::Block *TIniFile::FindBlock(const std::string &section)
+{
+    return const_cast<Block *>(std::as_const(*this).FindBlock(section));
+}
+
+namespace {
+
+// The line of key in a block (the header is line 0), or -1.
+long KeyIndex(const std::vector<std::string> &lines, const std::string &key)
+{
+    const std::string want = FoldCase(Trim(key));
+    std::string k, v;
+    for (size_t i = 1; i < lines.size(); ++i)
+        if (KeyLine(lines[i], k, v) && k.size() == want.size() && FoldCase(k) == want) return long(i);
     return -1;
 }
 
-long TIniFile::SectionEnd(long header) const
-{
-    std::string name;
-    long i = header + 1;
-    while (i < long(lines_.size()) && !HeaderName(lines_[i], name)) ++i;
-    return i;
-}
-
-TIniFile::Found TIniFile::Find(const std::string &section, const std::string &key) const
-{
-    Found f;
-    f.section = SectionHeader(section, 0);
-    if (f.section < 0) return f;
-    f.end = SectionEnd(f.section);
-    std::string k, v;
-    for (long i = f.section + 1; i < f.end; ++i)
-        if (KeyLine(lines_[i], k, v) && SameTextNoCase(k, Trim(key))) {
-            f.key = i;
-            break;
-        }
-    return f;
-}
+} // namespace
 
 std::string TIniFile::ReadString(const std::string &section, const std::string &key, const std::string &def) const
 {
-    const Found f = Find(section, key);
-    if (f.key < 0) return def;
+    const Block *b = FindBlock(section);
+    const long i = b ? KeyIndex(b->lines, key) : -1;
+    if (i < 0) return def;
     std::string k, v;
-    KeyLine(lines_[f.key], k, v);
+    KeyLine(b->lines[size_t(i)], k, v);
     return v;
 }
 
@@ -164,8 +180,8 @@ int64_t TIniFile::ReadInt64(const std::string &section, const std::string &key, 
 
 int TIniFile::ReadInteger(const std::string &section, const std::string &key, int def) const
 {
-    const int64_t v = ReadInt64(section, key, int64_t(INT64_MIN));
-    if (v == INT64_MIN || v < INT_MIN || v > INT_MAX) return def;
+    int64_t v;
+    if (!ParseInt64(ReadString(section, key, ""), v) || v < INT_MIN || v > INT_MAX) return def;
     return int(v);
 }
 
@@ -179,24 +195,32 @@ void TIniFile::WriteString(const std::string &section, const std::string &key, c
     const std::string sec = OneLine(Trim(section));
     const std::string k = OneLine(Trim(key));
     const std::string line = k + "=" + OneLine(value);
-    const Found f = Find(sec, k);
-    if (f.key >= 0) {
-        if (lines_[f.key] != line) {
-            lines_[f.key] = line;
+    Block *b = FindBlock(sec);
+    if (!b) {
+        Block &last = blocks_.back();
+        if (!last.lines.empty() && !Trim(last.lines.back()).empty()) last.lines.push_back("");
+        Block nb;
+        nb.hasHeader = true;
+        nb.name = sec;
+        nb.folded = FoldCase(sec);
+        nb.lines = {"[" + sec + "]", line};
+        blocks_.push_back(std::move(nb));
+        first_.emplace(blocks_.back().folded, blocks_.size() - 1);
+        modified_ = true;
+        return;
+    }
+    const long i = KeyIndex(b->lines, k);
+    if (i >= 0) {
+        if (b->lines[size_t(i)] != line) {
+            b->lines[size_t(i)] = line;
             modified_ = true;
         }
         return;
     }
-    if (f.section >= 0) {
-        // After the section's last non-blank line, so a blank separator line stays before the next header.
-        long at = f.end;
-        while (at > f.section + 1 && Trim(lines_[at - 1]).empty()) --at;
-        lines_.insert(lines_.begin() + at, line);
-    } else {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.push_back("");
-        lines_.push_back("[" + sec + "]");
-        lines_.push_back(line);
-    }
+    // After the section's last non-blank line, so a blank separator line stays before the next header.
+    size_t at = b->lines.size();
+    while (at > 1 && Trim(b->lines[at - 1]).empty()) --at;
+    b->lines.insert(b->lines.begin() + long(at), line);
     modified_ = true;
 }
 
@@ -222,47 +246,46 @@ bool TIniFile::SectionExists(const std::string &section) const
 
 bool TIniFile::ValueExists(const std::string &section, const std::string &key) const
 {
-    return Find(section, key).key >= 0;
+    const Block *b = FindBlock(section);
+    return b && KeyIndex(b->lines, key) >= 0;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const
 {
     std::vector<std::string> out;
-    std::string name;
-    for (const auto &l : lines_) {
-        if (!HeaderName(l, name)) continue;
-        bool seen = false;
-        for (const auto &o : out) seen = seen || SameTextNoCase(o, name);
-        if (!seen) out.push_back(name);
-    }
+    for (size_t i = 0; i < blocks_.size(); ++i)
+        if (blocks_[i].hasHeader && first_.at(blocks_[i].folded) == i) out.push_back(blocks_[i].name);
     return out;
 }
 
 std::vector<std::string> TIniFile::ReadSectionKeys(const std::string &section) const
 {
     std::vector<std::string> out;
-    const long h = SectionHeader(section, 0);
-    if (h < 0) return out;
-    const long end = SectionEnd(h);
+    const Block *b = FindBlock(section);
+    if (!b) return out;
     std::string k, v;
-    for (long i = h + 1; i < end; ++i)
-        if (KeyLine(lines_[i], k, v)) out.push_back(k);
+    for (size_t i = 1; i < b->lines.size(); ++i)
+        if (KeyLine(b->lines[i], k, v)) out.push_back(k);
     return out;
 }
 
 void TIniFile::EraseSection(const std::string &section)
 {
-    for (long h = SectionHeader(section, 0); h >= 0; h = SectionHeader(section, h)) {
-        lines_.erase(lines_.begin() + h, lines_.begin() + SectionEnd(h));
-        modified_ = true;
-    }
+    const std::string f = FoldCase(Trim(section));
+    const auto gone = std::remove_if(blocks_.begin() + 1, blocks_.end(),
+                                     [&](const Block &b) { return b.hasHeader && b.folded == f; });
+    if (gone == blocks_.end()) return;
+    blocks_.erase(gone, blocks_.end());
+    Reindex();
+    modified_ = true;
 }
 
 void TIniFile::DeleteKey(const std::string &section, const std::string &key)
 {
-    const Found f = Find(section, key);
-    if (f.key < 0) return;
-    lines_.erase(lines_.begin() + f.key);
+    Block *b = FindBlock(section);
+    const long i = b ? KeyIndex(b->lines, key) : -1;
+    if (i < 0) return;
+    b->lines.erase(b->lines.begin() + i);
     modified_ = true;
 }
 
@@ -281,10 +304,11 @@ void TIniFile::UpdateFile()
     }
     std::string data;
     const char *eol = crlf_ ? "\r\n" : "\n";
-    for (const auto &l : lines_) {
-        data += l;
-        data += eol;
-    }
+    for (const auto &b : blocks_)
+        for (const auto &l : b.lines) {
+            data += l;
+            data += eol;
+        }
 
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();

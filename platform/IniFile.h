@@ -6,6 +6,7 @@
 // line ends the file had. Nothing reaches the disk before UpdateFile().
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TIniFile {
@@ -47,17 +48,20 @@ public:
     static bool ParseInt64(const std::string &text, int64_t &out);
 
 private:
-    struct Found {
-        long section = -1; // header line of the section, -1 when missing
-        long key = -1;     // line of the key, -1 when missing
-        long end = -1;     // one past the section's last line
+    // One header and the lines up to the next; the first block holds the lines before any header.
+    struct Block {
+        bool hasHeader = false;
+        std::string name;   // as written, trimmed
+        std::string folded; // for matching
+        std::vector<std::string> lines;
     };
-    Found Find(const std::string &section, const std::string &key) const;
-    long SectionHeader(const std::string &section, long from) const;
-    long SectionEnd(long header) const;
+    const Block *FindBlock(const std::string &section) const;
+    Block *FindBlock(const std::string &section);
+    void Reindex();
 
     std::string path_;
-    std::vector<std::string> lines_;
+    std::vector<Block> blocks_;
+    std::unordered_map<std::string, size_t> first_; // folded section name -> its first block
     bool crlf_ = false;
     bool modified_ = false;
 };
