@@ -1,0 +1,158 @@
+// The game-image source of multigame builds: the folders and files of a game image, read through
+// the image reader, copied sector by sector into the new image.
+
+#include <filesystem>
+#include <type_traits>
+
+#include "core/ImageOutput.h"
+#include "core/XDFSMakerPaths.h"
+#include "core/XDFSMakerUnit.h"
+#include "core/XdvdfsLayout.h"
+#include "core/uLanguage.h"
+#include "core/uTools.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/TextCodec.h"
+
+#if __has_include("core/uISOExtract.h")
+#include "core/uISOExtract.h"
+#else
+// Until the image reader is in: game images are refused.
+class TxISO {
+ public:
+  std::string ImageFile, Title;
+  int64_t TotalSize = 0;
+  std::vector<TDirEntry*> Entries;
+  void Open(const std::string& path) { throw EZevroError("\"" + path + "\" cannot be read as a game image yet"); }
+};
+#endif
+
+namespace fs = std::filesystem;
+
+namespace XDFSMakerUnit {
+
+namespace {
+
+constexpr uint64_t kSector = xdvdfs::kSectorSize;
+
+// ---- a game image ----------------------------------------------------------------------------
+
+template <class T>
+const TDirEntry& Record(const T& item) {
+  if constexpr (std::is_pointer_v<T> || requires { item.get(); })
+    return *item;
+  else
+    return item;
+}
+
+class TImageGameSource : public TBuildSource {
+ public:
+  TImageGameSource(TXBOX_FILESYSTEM& builder, const TGame& game) : B(builder), G(game) {}
+
+  void Gather(const TEntradaDir& folder, std::vector<TEntradaDir>& out) override {
+    const int32_t id = folder.ImageFolderId;
+    const std::string folderName = ImageNameToLocal(folder.Name);
+    const std::string prefix = G.Image->ImageFile + ":" + folderName + "/";
+    if (id >= 0) {
+      for (const auto& item : G.Image->Entries) {
+        const TDirEntry& r = Record(item);
+        if (r.ParentId != id) continue;
+        TEntradaDir e;
+        e.Name = std::string(r.NameBytes());
+        e.IsFolder = r.IsFolder();
+        e.Attributes = r.Attributes;
+        if (e.IsFolder) {
+          // Ids grow along the reader's depth-first walk; anything else would lead back up.
+          e.ImageFolderId = r.FolderId > id ? r.FolderId : -1;
+        } else {
+          e.Size = r.FileSize;
+          e.ImageSector = r.StartSector;
+        }
+        e.SourcePath = G.Image->ImageFile;
+        e.ProgressName = prefix + ImageNameToLocal(e.Name);
+        out.push_back(std::move(e));
+      }
+    }
+    if (id == 0) B.AddGameFiles(G, folderName + "/", out);
+  }
+
+  bool SubFoldersByName() const override { return false; }
+
+  bool CopyFile(TXBOX_FILESYSTEM& builder, const TEntradaDir& file) override {
+    TFileStream in = TFileStream::OpenRead(G.Image->ImageFile);
+    std::vector<uint8_t>& buf = builder.CopyBuffer();
+    const uint64_t start = static_cast<uint64_t>(file.ImageSector) * kSector;
+    const uint64_t whole = file.Size / kSector * kSector;
+    uint64_t done = 0;
+    size_t have = 0, at = 0;  // read-ahead in the buffer: `have` bytes, the next sector at `at`
+    auto readAt = [&](uint64_t offset, uint8_t* into, size_t n) {
+      size_t got = 0;
+      while (got < n) {
+        const size_t r = in.PRead(into + got, n - got, offset + got);
+        if (r == 0) break;
+        got += r;
+      }
+      if (got < n) throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
+    };
+    while (done < whole) {
+      if (builder.Abort) ::Abort();
+      if (at == have) {
+        have = static_cast<size_t>(std::min<uint64_t>(buf.size(), whole - done));
+        readAt(start + done, buf.data(), have);
+        at = 0;
+      }
+      builder.Output().Append(buf.data() + at, kSector);
+      at += kSector;
+      done += kSector;
+      builder.BytesWritten += kSector;
+      builder.Progress(file.ProgressName, file.Size, done);
+    }
+    if (const size_t rest = static_cast<size_t>(file.Size - whole)) {
+      uint8_t block[kSector] = {};
+      readAt(start + whole, block, rest);
+      builder.Output().Append(block, kSector);
+      builder.BytesWritten += rest;
+      builder.Progress(file.ProgressName, file.Size, file.Size);
+    }
+    return true;
+  }
+
+ private:
+  TXBOX_FILESYSTEM& B;
+  const TGame& G;
+};
+
+}  // namespace
+
+std::unique_ptr<TBuildSource> MakeImageGameSource(TXBOX_FILESYSTEM& builder, const TGame& game) {
+  return std::make_unique<TImageGameSource>(builder, game);
+}
+
+std::string GameFolderName(const TGame& game, size_t position) {
+  if (!game.Image) return LastComponent(game.Path);
+  std::string name = SafeFileName(game.Image->Title);
+  if (name.empty()) name = SafeFileName(fs::path(game.Path).stem().string());
+  if (name.empty()) name = "Game" + std::to_string(position);
+  return name;
+}
+
+TGame::TGame() = default;
+TGame::~TGame() = default;
+
+void TGame::SetPath(const std::string& path) {
+  Path = path;
+  if (IsFolderPath(path)) {
+    TDirectoryInfo info;
+    GetDirectoryInfo(WithSlash(path), true, info);
+    Size = static_cast<uint64_t>(info.Size);
+  } else if (RegularFileSize(path)) {
+    Image = std::make_unique<TxISO>();
+    Image->Open(path);
+    Size = static_cast<uint64_t>(Image->TotalSize);
+  } else {
+    throw EZevroError(Quoted(path) + " " + Lang.Text("does not exists!"));
+  }
+}
+
+}  // namespace XDFSMakerUnit

@@ -1,0 +1,134 @@
+#pragma once
+// The disc-image builder: writes one image in the console's disc file system from a local folder,
+// a folder on the console, or a local root folder plus a list of games (game folders and game
+// images) for a multigame disc.
+//
+// The whole tree is gathered and checked before the output file is created (names, sizes, table
+// sizes), so a tree that cannot be stored is refused up front, and the tables always describe
+// exactly the data that follows them: a file that changes size while the build runs stops it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/BuildSource.h"
+
+class TxISO;
+class TImageOutput;
+
+namespace XDFSMakerUnit {
+
+// Called after every piece of file data written.
+using TXboxProgressProc = std::function<void(const std::string& FileName, uint64_t TotalSize,
+                                             uint64_t FileSize, uint64_t FilePos,
+                                             uint64_t BytesWritten)>;
+
+// One game of a multigame image: a game folder, or a game image read through TxISO.
+class TGame {
+ public:
+  std::string EntryFile;    // the menu entry file, or empty
+  std::string Path;         // the game folder or the game image
+  uint64_t Size = 0;        // the game's bytes plus the entry and picture files that exist
+  std::string PictureFile;  // the menu picture, or empty
+  std::unique_ptr<TxISO> Image;  // an image game's reader
+
+  TGame();
+  ~TGame();
+  // Raises "\"path\" does not exists!" when Path is neither a folder nor a file.
+  void SetPath(const std::string& path);
+  void SetEntryFile(const std::string& fileName);
+  void SetPictureFile(const std::string& fileName);
+};
+
+class TGameList {
+ public:
+  uint64_t Size = 0;  // sum of the games' sizes
+
+  void Add(std::unique_ptr<TGame> game);
+  // The last game whose path equals `path` with a-z folded (and trailing separators ignored).
+  TGame* FindByPath(const std::string& path) const;
+  TGame* GetGame(size_t index) const { return Items.at(index).get(); }
+  size_t Count() const { return Items.size(); }
+
+ private:
+  std::vector<std::unique_ptr<TGame>> Items;
+};
+
+// The name of a game's folder at the image's root: the folder's last path component, or the image
+// title without the characters that SafeFileName drops. An image with no usable title falls back
+// to the image file's name without its extension, then to "Game" + its position (from 1).
+std::string GameFolderName(const TGame& game, size_t position);
+
+class TXBOX_FILESYSTEM {
+ public:
+  bool Abort = false;
+  uint64_t TotalSize = 0;     // bytes expected in all; only passed to the progress procedure
+  uint64_t BytesWritten = 0;  // bytes of file data (and counted zero fill) written so far
+  uint64_t CurrentFileSize = 0;  // console source: size of the file being fetched
+  std::string RootFolder;
+  std::string ImageFile;
+  TGameList Games;
+  uint64_t ExtraSize = 0;  // total bytes below RootFolder
+  std::string CurrentName;  // console source: path of the file being fetched
+  TXboxProgressProc OnProgress;
+  // The creation time stored in the descriptor, as a file time (100 ns since 1601, UTC). Unset:
+  // the current time. Tests fix it for byte-exact images.
+  std::function<uint64_t()> FileTimeNow;
+
+  TXBOX_FILESYSTEM();
+  ~TXBOX_FILESYSTEM();
+  TXBOX_FILESYSTEM(const TXBOX_FILESYSTEM&) = delete;
+  TXBOX_FILESYSTEM& operator=(const TXBOX_FILESYSTEM&) = delete;
+
+  void SetImageFile(const std::string& value) { ImageFile = value; }
+  void SetAbort(bool value) { Abort = value; }
+  void SetTotalSize(uint64_t value) { TotalSize = value; }
+  // Measures the local root folder: ExtraSize, TotalSize; BytesWritten := 0.
+  void SetSource(const std::string& rootFolder);
+  // Adds a game folder or game image; raises (and adds nothing) when the path does not exist.
+  void AddGame(const std::string& gamePath, const std::string& entryFile,
+               const std::string& pictureFile);
+  // Writes the whole image. False when aborted, or when a local Source is empty or no folder (then
+  // no file is created). Errors (unreadable source, a tree that cannot be stored, a file that
+  // changed) raise EZevroError; an abort inside a console or game-image copy raises EAbort.
+  bool CreateImage(const std::string& imageFile, const std::string& source, bool fromFtp);
+
+  // ---- for the sources -------------------------------------------------------------------------
+  TImageOutput& Output() { return *Out; }
+  // Calls OnProgress (when set) with TotalSize and the current BytesWritten.
+  void Progress(const std::string& fileName, uint64_t fileSize, uint64_t filePos);
+  // A scratch buffer of 64 KiB for the copies, allocated once per builder.
+  std::vector<uint8_t>& CopyBuffer() { return Buffer; }
+  // The game-folder and image-root additions: the game's entry file, then its picture, each when
+  // EntryFile is set and the file exists. `folderProgress` prefixes their progress names.
+  void AddGameFiles(const TGame& game, const std::string& folderProgress,
+                    std::vector<TEntradaDir>& out);
+  // A file copied from a local path by the local rules (64 KiB pieces, zero fill counted, clean
+  // abort before each piece).
+  bool CopyLocalFile(const TEntradaDir& file);
+
+ private:
+  std::unique_ptr<TFolderPlan> Scan(TEntradaDir& folder, bool isRoot);
+  bool WriteFolder(TFolderPlan& plan, uint64_t& nextSector);
+  void AddGameFolders(std::vector<TEntradaDir>& out);
+  void RefuseOutputInsideSources(const std::string& imageFile, const std::string& source) const;
+  uint64_t Now() const;
+
+  std::unique_ptr<TImageOutput> Out;
+  std::vector<uint8_t> Buffer;
+  std::vector<std::unique_ptr<TBuildSource>> GameSources;
+  TBuildSource* Local = nullptr;
+};
+
+// Bytes of the name as it is stored in an image: the UTF-8 name encoded to cp1252. Throws
+// EZevroError naming `where` when it cannot be encoded, is empty or is longer than 255 bytes.
+std::string ImageNameFromLocal(const std::string& name, const std::string& where);
+
+}  // namespace XDFSMakerUnit
+
+using XDFSMakerUnit::TGameList;
+using XDFSMakerUnit::TXboxProgressProc;
+using XDFSMakerUnit::TXBOX_FILESYSTEM;

@@ -1,0 +1,170 @@
+#include "core/uISOCreate.h"
+
+#include <algorithm>
+
+#include "core/uConfig.h"
+#include "core/uLanguage.h"
+#include "core/uTools.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+constexpr uint64_t kFourGiB = 4294967296ull;
+
+std::string FoldAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The name with its extension (from the last full stop on) replaced by ".iso".
+std::string WithIsoExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".iso";
+}
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+[[noreturn]] void AlreadySelected(const std::string& text, const std::string& value) {
+  throw EZevroError(Lang.Text(text) + " \"" + value + "\" " + Lang.Text("is allready selected!"));
+}
+
+}  // namespace
+
+void TcISO::SetStatus(const std::string& text) {
+  Status = text;
+  if (OnStatus) OnStatus(Source, Status);
+}
+
+TcISOHolder::TcISOHolder(IVolumeFacts* volumes) : Volumes(volumes ? volumes : &SystemVolumeFacts()) {}
+
+TcISOHolder::~TcISOHolder() = default;
+
+bool TcISOHolder::ImageNameInUse(const std::string& name, const TcISO* except) const {
+  const std::string wanted = FoldAscii(name);
+  return std::any_of(Jobs.begin(), Jobs.end(), [&](const auto& j) {
+    return j.get() != except && FoldAscii(j->ImageName) == wanted;
+  });
+}
+
+bool TcISOHolder::SourceInUse(const std::string& source, const TcISO* except) const {
+  const std::string wanted = FoldAscii(source);
+  return std::any_of(Jobs.begin(), Jobs.end(), [&](const auto& j) {
+    return j.get() != except && FoldAscii(j->Source) == wanted;
+  });
+}
+
+void TcISOHolder::CheckFreeSpace(const std::string& target, uint64_t ownKB, const TcISO* except) const {
+  // "The same drive" is the same volume: jobs whose targets lie on it share its free space.
+  const uint64_t volume = Volumes->VolumeKey(target);
+  uint64_t queuedKB = 0;
+  for (const auto& j : Jobs)
+    if (j.get() != except && Volumes->VolumeKey(j->TargetFolder) == volume) queuedKB += j->TotalSize / 1024;
+  const uint64_t freeKB = Volumes->FreeBytes(target) / 1024;
+  if (freeKB < queuedKB + ownKB) throw EZevroError("There is not enough free space on disk");
+}
+
+void TcISOHolder::AddJob(const std::string& source, const std::string& targetFolder,
+                         const std::string& imageName, bool fromFtp) {
+  if (targetFolder.empty()) throw EZevroError(Lang.Text("Select target folder!"));
+  auto job = std::make_unique<TcISO>();
+  job->Source = source;
+  job->FromFtp = fromFtp;
+  job->TargetFolder = WithSlash(targetFolder);
+
+  const std::string name = WithIsoExtension(imageName);
+  if (ImageNameInUse(name, job.get())) AlreadySelected("Filename", name);
+  job->ImageName = name;
+  job->Status = Lang.Text("Waiting");
+  if (SourceInUse(source, job.get())) AlreadySelected("Source Folder", source);
+
+  if (fromFtp) {
+    MeasureConsoleFolder(*job);
+  } else {
+    TDirectoryInfo info;
+    GetDirectoryInfo(source, true, info);
+    job->TotalSize = static_cast<uint64_t>(info.Size);
+    job->FileCount = static_cast<uint64_t>(info.Files);
+  }
+
+  if (job->TotalSize >= kFourGiB && !CanHoldLargeFiles(Volumes->FileSystemType(job->TargetFolder)))
+    throw EZevroError(Lang.Text("Non-NTFS partition and 4GB filesize!"));
+  if (!(Config.RemoveSource && !fromFtp)) CheckFreeSpace(job->TargetFolder, job->TotalSize / 1024, nullptr);
+
+  TcISO* added = job.get();
+  Jobs.push_back(std::move(job));
+  SetTotalFiles(TotalFiles + added->FileCount);
+  SetTotalKB(TotalKB + static_cast<long double>(added->TotalSize / 1024));
+  if (OnJobAdded) OnJobAdded(added);
+}
+
+void TcISOHolder::EditJob(TcISO* job, const std::string& newTarget, const std::string& newImageName) {
+  const std::string name = WithIsoExtension(newImageName);
+  if (ImageNameInUse(name, job)) AlreadySelected("Filename", name);
+  const std::string target = WithSlash(newTarget);
+  if (!(Config.RemoveSource && !job->FromFtp)) CheckFreeSpace(target, job->TotalSize / 1024, job);
+  job->ImageName = name;
+  job->TargetFolder = target;
+}
+
+void TcISOHolder::Delete(size_t index) {
+  if (index >= Jobs.size()) return;
+  const uint64_t files = Jobs[index]->FileCount;
+  const uint64_t kb = Jobs[index]->TotalSize / 1024;
+  const std::string source = Jobs[index]->Source;
+  Jobs.erase(Jobs.begin() + static_cast<std::ptrdiff_t>(index));
+  SetTotalFiles(TotalFiles - files);
+  SetTotalKB(TotalKB - static_cast<long double>(kb));
+  if (OnJobRemoved) OnJobRemoved(source);
+}
+
+TcISO* TcISOHolder::FindBySource(const std::string& source) const {
+  for (auto it = Jobs.rbegin(); it != Jobs.rend(); ++it)
+    if ((*it)->Source == source) return it->get();
+  return nullptr;
+}
+
+void TcISOHolder::RemoveBySource(const std::string& source) {
+  const TcISO* job = FindBySource(source);
+  if (!job) return;
+  for (size_t i = 0; i < Jobs.size(); ++i)
+    if (Jobs[i].get() == job) return Delete(i);
+}
+
+void TcISOHolder::SetTotalFiles(uint64_t files) {
+  TotalFiles = files;
+  if (OnFilesChanged) OnFilesChanged(files);
+}
+
+void TcISOHolder::SetTotalKB(long double kb) {
+  TotalKB = kb;
+  if (OnSizeChanged) OnSizeChanged(kb);
+}
+
+void TcISOHolder::SaveToFile(const std::string& fileName) const {
+  TIniFile ini(fileName);
+  ini.WriteInteger("Jobcount", "count", static_cast<int>(Jobs.size()));
+  for (size_t i = 0; i < Jobs.size(); ++i) {
+    const std::string section = "Job" + std::to_string(i + 1);
+    ini.WriteString(section, "isoname", Jobs[i]->ImageName);
+    ini.WriteString(section, "targetdir", Jobs[i]->TargetFolder);
+    ini.WriteString(section, "source", Jobs[i]->Source);
+    ini.WriteBool(section, "local", !Jobs[i]->FromFtp);
+  }
+  ini.UpdateFile();
+}
+
+void TcISOHolder::LoadFromFile(const std::string& fileName) {
+  TIniFile ini(fileName);
+  const int count = ini.ReadInteger("Jobcount", "count", 0);
+  if (count == 0) throw EZevroError("There are no jobs in this file");
+  for (int n = 1; n <= count; ++n) {
+    const std::string section = "Job" + std::to_string(n);
+    AddJob(ini.ReadString(section, "source", ""), ini.ReadString(section, "targetdir", ""),
+           ini.ReadString(section, "isoname", ""), !ini.ReadBool(section, "local", true));
+  }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Shared pieces of the builder tests: a fixed clock, a recorder of progress calls, tree makers.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/XDFSMakerUnit.h"
+#include "support/TempDir.h"
+
+inline constexpr uint64_t kFixedFileTime = 0x01DB2F0A12345678ull;
+
+struct TProgressCall {
+  std::string FileName;
+  uint64_t TotalSize, FileSize, FilePos, BytesWritten;
+};
+
+// A builder with the fixed clock that records every progress call; `hook` runs after each record.
+struct TRecordingBuilder {
+  TXBOX_FILESYSTEM B;
+  std::vector<TProgressCall> Calls;
+  std::function<void(TRecordingBuilder&)> Hook;
+
+  TRecordingBuilder() {
+    B.FileTimeNow = [] { return kFixedFileTime; };
+    B.OnProgress = [this](const std::string& n, uint64_t t, uint64_t fs, uint64_t fp, uint64_t bw) {
+      Calls.push_back({n, t, fs, fp, bw});
+      if (Hook) Hook(*this);
+    };
+  }
+
+  bool Build(const std::string& source, const std::string& image) {
+    B.SetSource(source);
+    B.SetImageFile(image);
+    return B.CreateImage(image, source, false);
+  }
+};
+
+// A file of `size` bytes whose content depends on its name and position, so that misplaced data
+// shows in a comparison.
+inline std::string Pattern(const std::string& seed, size_t size) {
+  std::string s(size, '\0');
+  uint32_t x = 2166136261u;
+  for (char c : seed) x = (x ^ static_cast<uint8_t>(c)) * 16777619u;
+  for (size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[i] = static_cast<char>(x);
+  }
+  return s;
+}
+
+inline void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
+
+inline void MakeSparse(const std::string& path, uint64_t size) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary).close();
+  std::filesystem::resize_file(path, size);
+}
