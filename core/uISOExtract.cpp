@@ -1,0 +1,337 @@
+#include "core/uISOExtract.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/TextCodec.h"
+
+using namespace xdvdfs;
+
+namespace {
+
+constexpr std::string_view kIdentifierFound = "Identifier found - [OK!]";
+constexpr std::string_view kIdentifierNotFound = "Identifier not found! Possible corruption?";
+// Enough for every real header and certificate; the title is read from these bytes only.
+constexpr uint64_t kTitleBytes = 64 * 1024;
+// Bytes of tables one walk may read in all, so a hostile image cannot make a handful of tables be
+// read over and over until memory or time run out.
+constexpr uint64_t kMaxWalkBytes = 256ull << 20;
+// Image data moves through buffers of this size; progress is still reported per sector.
+constexpr size_t kCopyChunk = 1 << 20;
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool EqualsFolded(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+// Makes one folder of an extraction. A link standing at the path is removed first, so the files
+// below go into a real folder inside the target and not where the link points.
+void MakeFolder(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) ::unlink(path.c_str());
+  ::mkdir(path.c_str(), 0777);  // an existing folder or a failure is not reported
+}
+
+// Copies n bytes at byte `from` of the image to the target's current position. Throws when the image
+// ends first.
+void CopyRange(TFileStream& image, uint64_t from, TFileStream& target, uint64_t n, std::vector<uint8_t>& buffer,
+               const std::string& imageFile) {
+  auto cut = [&] { return EZevroError("Cannot read " + Quoted(imageFile) + ": unexpected end of file"); };
+  loff_t in = static_cast<loff_t>(from);
+  while (n > 0) {
+    const ssize_t r = ::copy_file_range(image.Fd(), &in, target.Fd(), nullptr, n, 0);
+    if (r > 0) {
+      n -= static_cast<uint64_t>(r);
+      continue;
+    }
+    if (r == 0) throw cut();
+    if (errno == EINTR) continue;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF) {
+      throw EZevroError("Cannot read " + Quoted(imageFile) + ". " + SystemErrorText(errno));
+    }
+    break;  // not possible between these two files: go through a buffer
+  }
+  if (n > 0 && buffer.empty()) buffer.resize(kCopyChunk);
+  while (n > 0) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(n, buffer.size()));
+    const size_t got = image.PRead(buffer.data(), want, static_cast<uint64_t>(in));
+    if (got < want) throw cut();
+    target.Write(buffer.data(), got);
+    in += static_cast<loff_t>(got);
+    n -= got;
+  }
+}
+
+}  // namespace
+
+std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile) {
+  const std::string_view bytes = Entry.NameBytes();
+  std::string local = ImageNameToLocal(bytes);
+  if (!IsSafeNameComponent(bytes) || !IsSafeNameComponent(local)) {
+    std::string shown = local;
+    std::replace(shown.begin(), shown.end(), '\0', '?');
+    throw EZevroError(Quoted(shown) + " cannot be used as a file name (an entry of " + Quoted(ImageFile) + ")");
+  }
+  return local;
+}
+
+void TxISO::SetStatus(const std::string& Text) {
+  Status = Text;
+  if (OnStatus) OnStatus(ImageFile, Text);
+}
+
+void TxISO::ResetContents() {
+  Entries.clear();
+  FileCount = 0;
+  FolderCount = 0;
+  TotalSize = 0;
+  Title.clear();
+  Valid = false;
+}
+
+void TxISO::Open(const std::string& File) {
+  ImageFile = File;
+  ResetContents();
+  IdentifyMessage.clear();
+  IdentifyResult.clear();
+  TFileStream image = TFileStream::OpenRead(File);
+  try {
+    const uint64_t imageSize = image.Size();
+    Descriptor.fill(0);
+    image.PRead(Descriptor.data(), Descriptor.size(), kDescriptorOffset);  // a short file reads as zeros
+    const auto d = DecodeVolumeDescriptor(Descriptor);
+    if (!d) {
+      SetIdentifyMessage(std::string(kIdentifierNotFound));
+      SetIdentifyResult(std::string(kIdentifierNotFound));
+      return;
+    }
+    SetIdentifyMessage(std::string(kIdentifierFound));
+    SetIdentifyResult(std::string(kIdentifierFound));
+    WalkTree(
+        [&](uint32_t Sector, uint32_t Size) {
+          const uint64_t at = SectorOffset(Sector);
+          std::vector<uint8_t> table(static_cast<size_t>(ReadableLength(at, Size, imageSize)));
+          table.resize(image.PRead(table.data(), table.size(), at));
+          return table;
+        },
+        d->RootSector, d->RootSize);
+    if (const TDirEntry* xbe = TitleEntry()) {
+      const uint64_t at = SectorOffset(xbe->StartSector);
+      // Bounded by the entry: bytes past its end belong to other files and count as zero.
+      std::vector<uint8_t> head(
+          static_cast<size_t>(ReadableLength(at, std::min<uint64_t>(xbe->FileSize, kTitleBytes), imageSize)));
+      head.resize(image.PRead(head.data(), head.size(), at));
+      Title = TitleFromXbeBytes(head);
+    }
+    SourceKind = 1;
+    Valid = true;
+  } catch (...) {
+    ResetContents();
+    throw;
+  }
+}
+
+namespace {
+
+struct TWalk {
+  TxISO& Iso;
+  const TxISO::TTableReader& ReadTable;
+  int64_t Counter = 0;
+  uint64_t BytesRead = 0;
+  std::vector<uint32_t> Path;  // table sectors from the root down to the current one
+
+  void Table(uint32_t Sector, uint32_t Size) {
+    if (Size == 0) return;
+    const int32_t parent = static_cast<int32_t>(Counter);
+    const uint32_t wanted = std::min(Size, TxISO::kMaxTableBytes);
+    if (BytesRead + wanted > kMaxWalkBytes) return;
+    const std::vector<uint8_t> table = ReadTable(Sector, wanted);
+    BytesRead += wanted;
+    Path.push_back(Sector);
+    const int64_t sectors = SectorsFor(wanted);
+    for (int64_t i = 0; i < sectors; ++i) {
+      uint64_t pos = static_cast<uint64_t>(i) * kSectorSize;
+      const uint64_t end = pos + kSectorSize;
+      if (pos >= table.size()) break;
+      while (pos < end) {
+        if (Iso.Entries.size() >= TxISO::kMaxEntries) break;
+        std::optional<TDirEntry> e = DecodeDirEntry(table, static_cast<size_t>(pos));
+        if (!e) break;
+        e->ParentId = parent;
+        const uint64_t next = AfterEntry(pos, e->NameLength);
+        if (e->IsFolder()) {
+          ++Iso.FolderCount;
+          ++Counter;
+          const bool hasTable = e->FileSize != 0 && e->StartSector != 0;
+          const bool repeat = std::find(Path.begin(), Path.end(), e->StartSector) != Path.end();
+          const bool enter = hasTable && !repeat && Path.size() < static_cast<size_t>(TxISO::kMaxDepth);
+          e->FolderId = enter ? static_cast<int32_t>(Counter) : -1;
+          Iso.Entries.push_back(*e);
+          if (enter) Table(e->StartSector, e->FileSize);
+        } else {
+          Iso.TotalSize += e->FileSize;
+          ++Iso.FileCount;
+          Iso.Entries.push_back(*e);
+        }
+        pos = next;
+      }
+    }
+    Path.pop_back();
+  }
+};
+
+}  // namespace
+
+void TxISO::WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize) {
+  TWalk walk{*this, ReadTable, 0, 0, {}};
+  walk.Table(RootSector, RootSize);
+}
+
+const TDirEntry* TxISO::TitleEntry() const {
+  for (const TDirEntry& e : Entries) {
+    if (e.ParentId == 0 && EqualsFolded(e.NameBytes(), "default.xbe")) return &e;
+  }
+  return nullptr;
+}
+
+std::string TxISO::TitleFromXbeBytes(std::span<const uint8_t> Bytes) {
+  return XbeTitleFromData(std::string_view(reinterpret_cast<const char*>(Bytes.data()), Bytes.size()));
+}
+
+namespace {
+
+struct TExtraction {
+  TxISO& Iso;
+  TCDROM* Drive;
+  std::unordered_map<int32_t, std::vector<size_t>> Children;
+  std::unordered_set<int32_t> OnPath;
+
+  void Folder(int32_t FolderId, const std::filesystem::path& Target) {
+    Iso.SetStatus(Lang.Text("Active"));
+    if (Iso.Abort) {
+      Iso.SetStatus(Lang.Text("Aborted"));
+      ::Abort();
+    }
+    OnPath.insert(FolderId);
+    const auto found = Children.find(FolderId);
+    if (found != Children.end()) {
+      for (size_t index : found->second) {
+        const TDirEntry& e = Iso.Entries[index];
+        const std::string path = (Target / EntryLocalName(e, Iso.ImageFile)).string();
+        if (e.IsFolder()) {
+          MakeFolder(path);
+          if (e.FolderId > 0 && !OnPath.count(e.FolderId)) Folder(e.FolderId, path);
+        } else if (Iso.SourceKind == 1) {
+          Iso.ExtractFile(path, e.StartSector, e.FileSize);
+        } else {
+          Iso.ExtractDiscFile(path, e.StartSector, e.FileSize, Drive);
+        }
+      }
+    }
+    OnPath.erase(FolderId);
+  }
+};
+
+}  // namespace
+
+void TxISO::ExtractFolder(int32_t FolderId, const std::string& Target, TCDROM* Drive) {
+  TExtraction run{*this, Drive, {}, {}};
+  for (size_t i = 0; i < Entries.size(); ++i) run.Children[Entries[i].ParentId].push_back(i);
+  run.Folder(FolderId, std::filesystem::path(Target));
+}
+
+void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t Size) {
+  if (Abort) {
+    SetStatus(Lang.Text("Aborted"));
+    ::Abort();
+  }
+  if (Sector < 0 || Size < 0) throw EZevroError("Invalid file position in " + Quoted(ImageFile));
+  TFileStream image = TFileStream::OpenRead(ImageFile);
+  const uint64_t start = static_cast<uint64_t>(Sector) * kSectorSize;
+  const uint64_t size = static_cast<uint64_t>(Size);
+  if (!RangeInside(start, size, image.Size())) {
+    throw EZevroError("Cannot read " + Quoted(ImageFile) + ": unexpected end of file");
+  }
+  std::vector<uint8_t> buffer;
+  bool complete = true;
+  {
+    TFileStream target = TFileStream::Create(TargetFile);
+    try {
+      FileDone = 0;
+      uint64_t copied = 0, counted = 0;
+      while (counted < size) {
+        const uint64_t block = std::min<uint64_t>(kSectorSize, size - counted);
+        if (block == kSectorSize && Abort) {
+          SetStatus(Lang.Text("Aborted"));
+          complete = false;
+          break;
+        }
+        if (counted == copied) {
+          const uint64_t n = std::min<uint64_t>(kCopyChunk, size - copied);
+          CopyRange(image, start + copied, target, n, buffer, ImageFile);
+          copied += n;
+        }
+        counted += block;
+        TotalDone += static_cast<int64_t>(block);
+        FileDone += static_cast<int64_t>(block);
+        if (OnProgress) OnProgress(TargetFile, TotalSize, Size, TotalDone, FileDone, static_cast<int64_t>(block));
+      }
+    } catch (...) {
+      ::unlink(TargetFile.c_str());
+      throw;
+    }
+  }
+  if (!complete) {
+    // A cut file must not look finished, so it is neither kept nor patched.
+    ::unlink(TargetFile.c_str());
+    return;
+  }
+  const std::string name = std::filesystem::path(TargetFile).filename().string();
+  // A "default.xbe" that is no executable of the console is left as extracted.
+  if (AutoPatch && EqualsFolded(name, "default.xbe") && IsPlausibleXbe(TargetFile)) {
+    SetStatus(Lang.Text("Patching"));
+    PatchXbe(TargetFile, "");
+  }
+}
+
+bool TxISO::ReplaceFile(const std::string& NewFile, int64_t Sector, int64_t OldSize) {
+  TFileStream source = TFileStream::OpenRead(NewFile);
+  TFileStream image = TFileStream::OpenReadWrite(ImageFile);
+  const uint64_t size = source.Size();
+  if (OldSize < 0 || size != static_cast<uint64_t>(OldSize)) throw EZevroError(Lang.Text("Different Filesizes"));
+  const uint64_t start = static_cast<uint64_t>(std::max<int64_t>(Sector, 0)) * kSectorSize;
+  if (Sector < 0 || !RangeInside(start, size, image.Size())) {
+    // Writing there would grow the image instead of replacing a file in it.
+    throw EZevroError(Quoted(ImageFile) + " does not hold a file at that place");
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<uint64_t>(size, kCopyChunk)));
+  for (uint64_t done = 0; done < size;) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(size - done, buffer.size()));
+    if (source.PRead(buffer.data(), n, done) != n) {
+      throw EZevroError("Cannot read " + Quoted(NewFile) + ": unexpected end of file");
+    }
+    image.PWrite(buffer.data(), n, start + done);
+    done += n;
+  }
+  image.Sync();  // a late write error must not come back as success
+  return true;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// One disc image (or one disc in a drive) opened for reading, which is also one job of an extraction
+// list; and the extraction list itself.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/XdvdfsLayout.h"
+
+class TCDROM;       // drive/CDROM.h
+struct IVolumeFacts;  // platform/Volume.h
+
+using TxISOStatusProc = std::function<void(const std::string& ImageFile, const std::string& Status)>;
+using TxISOProgressProc = std::function<void(const std::string& FileName, int64_t TotalSize, int64_t FileSize,
+                                             int64_t TotalDone, int64_t FileDone, int64_t Block)>;
+
+class TxISO {
+ public:
+  uint8_t TargetId = 0;
+  uint8_t HostAdapter = 0;
+  uint8_t Lun = 0;
+  std::string ImageFile;
+  std::string TargetFolder;
+  int32_t FileCount = 0;
+  int32_t FolderCount = 0;
+  int64_t TotalSize = 0;
+  bool Valid = false;
+  std::string Title;
+  int64_t TotalDone = 0;
+  int64_t FileDone = 0;
+  std::string Status;
+  std::string IdentifyMessage;
+  std::string IdentifyResult;
+  bool AutoPatch = false;
+  bool Abort = false;
+  uint8_t SourceKind = 0;  // 1 = image file, 0 = disc in a drive
+  std::vector<TDirEntry> Entries;
+  std::array<uint8_t, xdvdfs::kSectorSize> Descriptor{};
+  TxISOProgressProc OnProgress;
+  TxISOStatusProc OnStatus;
+  int64_t DiscDescriptorSector = 0;
+
+  // Opens an image file: descriptor check, tree walk, title. An image without a descriptor leaves
+  // Valid false (no error); a file that cannot be opened raises the file-open error. Either way no
+  // entry or title of an earlier image is left behind.
+  void Open(const std::string& ImageFile);
+  // Opens the disc in the drive at the given address; true when a descriptor was found and the tree read.
+  bool OpenDisc(uint8_t HostAdapter, uint8_t TargetId, uint8_t Lun, TCDROM* Drive);
+
+  void SetStatus(const std::string& Text);
+  void SetTarget(const std::string& Value) { TargetFolder = Value; }
+  void SetAbort(bool Value) { Abort = Value; }
+  void SetAutoPatch(bool Value) { AutoPatch = Value; }
+  void SetTotalDone(int64_t Value) { TotalDone = Value; }
+  void SetFileDone(int64_t Value) { FileDone = Value; }
+  void SetTitle(const std::string& Value) { Title = Value; }
+  void SetValid(bool Value) { Valid = Value; }
+  void SetFileCount(int32_t Value) { FileCount = Value; }
+  void SetFolderCount(int32_t Value) { FolderCount = Value; }
+  void SetTotalSize(int64_t Value) { TotalSize = Value; }
+  void SetIdentifyMessage(const std::string& Value) { IdentifyMessage = Value; }
+  void SetIdentifyResult(const std::string& Value) { IdentifyResult = Value; }
+
+  static int64_t SectorsFor(int64_t Bytes) { return xdvdfs::SectorsFor(Bytes); }
+
+  // Extracts every entry below folder FolderId (0 = the whole image) into TargetFolder, which must
+  // exist. Drive is needed for a disc source only. An abort seen at a folder or file start ends the
+  // run with the silent abort.
+  void ExtractFolder(int32_t FolderId, const std::string& TargetFolder, TCDROM* Drive = nullptr);
+  // Copies the Size bytes at image sector Sector into TargetFile. An abort inside the copy removes
+  // the incomplete TargetFile; a cut image raises an error naming the image and removes it too.
+  void ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t Size);
+  // Overwrites OldSize bytes at sector Sector of the image with NewFile, which must have that size.
+  bool ReplaceFile(const std::string& NewFile, int64_t Sector, int64_t OldSize);
+  // The disc counterpart of ExtractFile.
+  void ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size, TCDROM* Drive);
+
+  // ---- shared by the image and the disc source ----
+
+  // Reads the readable bytes of one table (fewer than Size when the source ends inside it).
+  using TTableReader = std::function<std::vector<uint8_t>(uint32_t Sector, uint32_t Size)>;
+  // Forgets the last source: no entries, counts 0, no title, Valid false.
+  void ResetContents();
+  // Walks the tree from the root table into Entries with depth-first folder ids, counting files,
+  // folders and bytes. Guards against hostile layouts: a table that is one of its own ancestors is
+  // not entered again, depth and table size are capped, and so is the number of entries.
+  void WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize);
+  // The first root entry named "default.xbe" (letters a-z folded), or null.
+  const TDirEntry* TitleEntry() const;
+  // The title of an executable from its first bytes (bytes not given count as zero).
+  static std::string TitleFromXbeBytes(std::span<const uint8_t> Bytes);
+
+  // Limits of the walk. Real tables are a few sectors and trees a few levels deep.
+  static constexpr int kMaxDepth = 64;
+  static constexpr uint32_t kMaxTableBytes = 16u << 20;
+  static constexpr size_t kMaxEntries = 1u << 20;
+};
+
+// The local file name for an entry: the stored bytes as they stand when they are valid UTF-8, else
+// read as cp1252. Raises an error naming the entry and ImageFile when the name cannot be one path
+// component (empty, ".", "..", a "/" or a NUL byte).
+std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile);
+
+// The list of extraction jobs; owns its jobs.
+class TxISOHolder {
+ public:
+  using TJobAddedProc = std::function<void(TxISO* Job)>;
+  using TJobRemovedProc = std::function<void(const std::string& ImageFile)>;
+
+  // Volume facts for the free-space check; null means the system's.
+  explicit TxISOHolder(IVolumeFacts* Volumes = nullptr);
+  ~TxISOHolder();
+  TxISOHolder(const TxISOHolder&) = delete;
+  TxISOHolder& operator=(const TxISOHolder&) = delete;
+
+  double TotalKB() const { return static_cast<double>(FTotalKB); }
+  void SetTotalKB(double Value) { FTotalKB = static_cast<int64_t>(Value); }
+  TJobAddedProc OnJobAdded;
+  TJobRemovedProc OnJobRemoved;
+
+  int Count() const { return static_cast<int>(FItems.size()); }
+  TxISO* GetJob(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+
+  // Accepts an opened job whose TargetFolder is set, or refuses it with an error (the job is then
+  // freed): not enough free space on the target's volume, or its image or target already queued.
+  void AddJob(std::unique_ptr<TxISO> Job);
+  // Makes, opens and adds a job; an image that is not valid is refused.
+  void AddImage(const std::string& ImageFile, const std::string& TargetFolder);
+  void Delete(int Index);
+  void RemoveByImage(const std::string& ImageFile);
+  TxISO* FindByImage(const std::string& ImageFile) const;
+  // Appends the jobs of an extraction job file; stops at the first job that fails, keeping those before.
+  void LoadFromFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName) const;
+  // Adds a job for every valid image below Folder, into a folder named after its title beside it.
+  // Links to folders are not followed.
+  void ScanFolder(const std::string& Folder);
+
+ private:
+  void CheckFreeSpace(const TxISO& Job) const;
+  // NameQueued: the message shows the queued job's value, else the one passed.
+  void CheckDuplicates(const std::string& ImageFile, const std::string& TargetFolder, bool NameQueued) const;
+  void Append(std::unique_ptr<TxISO> Job);
+
+  std::vector<std::unique_ptr<TxISO>> FItems;
+  int64_t FTotalKB = 0;  // KiB; shown as a floating value
+  IVolumeFacts* FVolumes;
+};

@@ -1,0 +1,168 @@
+// The extraction job list: checks on add, totals, the ".ejf" job file and the folder scan.
+#include <filesystem>
+#include <system_error>
+
+#include "core/uConfig.h"
+#include "core/uISOExtract.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/TextCodec.h"
+#include "platform/Volume.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+void RefuseInvalid(const TxISO& Job) {
+  if (!Job.Valid) throw EZevroError(Quoted(Job.ImageFile) + " " + Lang.Text("does not seem like a XISO-File"));
+}
+
+}  // namespace
+
+TxISOHolder::TxISOHolder(IVolumeFacts* Volumes) : FVolumes(Volumes ? Volumes : &SystemVolumeFacts()) {}
+
+TxISOHolder::~TxISOHolder() = default;
+
+void TxISOHolder::CheckFreeSpace(const TxISO& Job) const {
+  if (Config.RemoveISO) return;
+  // Jobs count against each other when their targets lie on the same volume.
+  const uint64_t volume = FVolumes->VolumeKey(Job.TargetFolder);
+  int64_t sumKB = 0;
+  for (const auto& q : FItems) {
+    if (FVolumes->VolumeKey(q->TargetFolder) == volume) sumKB += q->TotalSize / 1024;
+  }
+  const double freeKB = static_cast<double>(GetFreeDiskSpace(Job.TargetFolder, FVolumes)) / 1024.0;
+  if (freeKB < static_cast<double>(sumKB + Job.TotalSize / 1024)) {
+    throw EZevroError("There is not enough free space on disk");
+  }
+}
+
+void TxISOHolder::CheckDuplicates(const std::string& ImageFile, const std::string& TargetFolder,
+                                  bool NameQueued) const {
+  const std::string& suffix = Lang.Text("is allready selected!");
+  for (const auto& q : FItems) {
+    if (SameAsciiNoCase(q->ImageFile, ImageFile)) {
+      throw EZevroError(Quoted(NameQueued ? q->ImageFile : ImageFile) + " " + suffix);
+    }
+    if (SameTextNoCase(q->TargetFolder, TargetFolder)) {
+      throw EZevroError(Quoted(NameQueued ? q->TargetFolder : TargetFolder) + " " + suffix);
+    }
+  }
+}
+
+void TxISOHolder::Append(std::unique_ptr<TxISO> Job) {
+  TxISO* job = Job.get();
+  FItems.push_back(std::move(Job));
+  job->AutoPatch = Config.AutoPatch;
+  FTotalKB += job->TotalSize / 1024;
+  if (OnJobAdded) OnJobAdded(job);
+  job->SetStatus(Lang.Text("Waiting"));
+}
+
+void TxISOHolder::AddJob(std::unique_ptr<TxISO> Job) {
+  CheckFreeSpace(*Job);
+  CheckDuplicates(Job->ImageFile, Job->TargetFolder, true);
+  Append(std::move(Job));
+}
+
+void TxISOHolder::AddImage(const std::string& ImageFile, const std::string& TargetFolder) {
+  CheckDuplicates(ImageFile, TargetFolder, false);
+  auto job = std::make_unique<TxISO>();
+  job->Open(ImageFile);
+  RefuseInvalid(*job);
+  job->SetTarget(TargetFolder);
+  CheckFreeSpace(*job);
+  Append(std::move(job));
+}
+
+void TxISOHolder::Delete(int Index) {
+  if (Index < 0 || Index >= Count()) throw EZevroError("List index out of bounds (" + std::to_string(Index) + ")");
+  const auto at = FItems.begin() + Index;
+  const std::string image = (*at)->ImageFile;
+  const int64_t kb = (*at)->TotalSize / 1024;
+  FItems.erase(at);
+  FTotalKB -= kb;
+  if (OnJobRemoved) OnJobRemoved(image);
+}
+
+TxISO* TxISOHolder::FindByImage(const std::string& ImageFile) const {
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+    if ((*it)->ImageFile == ImageFile) return it->get();
+  }
+  return nullptr;
+}
+
+void TxISOHolder::RemoveByImage(const std::string& ImageFile) {
+  for (int i = Count() - 1; i >= 0; --i) {
+    if (FItems[static_cast<size_t>(i)]->ImageFile == ImageFile) {
+      Delete(i);
+      return;
+    }
+  }
+}
+
+void TxISOHolder::LoadFromFile(const std::string& FileName) {
+  TIniFile ini(FileName);
+  const int n = ini.ReadInteger("Jobcount", "count", 0);
+  if (n <= 0) throw EZevroError("No job's in the jobfile");
+  for (int i = 1; i <= n; ++i) {
+    const std::string section = "Job" + std::to_string(i);
+    auto job = std::make_unique<TxISO>();
+    job->Open(ini.ReadString(section, "isoimage", ""));
+    RefuseInvalid(*job);
+    job->SetTarget(ini.ReadString(section, "targetfolder", ""));
+    AddJob(std::move(job));
+  }
+}
+
+void TxISOHolder::SaveToFile(const std::string& FileName) const {
+  TIniFile ini(FileName);
+  ini.WriteInteger("Jobcount", "Count", Count());
+  for (int i = 0; i < Count(); ++i) {
+    const std::string section = "Job" + std::to_string(i + 1);
+    ini.WriteString(section, "isoimage", FItems[static_cast<size_t>(i)]->ImageFile);
+    ini.WriteString(section, "targetfolder", FItems[static_cast<size_t>(i)]->TargetFolder);
+  }
+  ini.UpdateFile();
+}
+
+void TxISOHolder::ScanFolder(const std::string& Folder) {
+  std::error_code ec;
+  fs::directory_iterator it(Folder, ec), end;
+  // A folder that cannot be listed contributes nothing, as an empty one would.
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    const fs::file_status st = it->symlink_status(ec);
+    if (ec) break;
+    if (fs::is_directory(st)) {
+      ScanFolder(path.string());
+      continue;
+    }
+    if (fs::is_symlink(st) && fs::is_directory(it->status(ec))) continue;  // never follow a folder link
+    std::string ext = path.extension().string();
+    for (char& c : ext) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
+    if (ext != ".iso") continue;
+    auto job = std::make_unique<TxISO>();
+    job->Open(path.string());
+    if (!job->Valid) continue;
+    std::string name = SafeFileName(job->Title);
+    // An untitled image, or a title that is no folder name, is named after its file instead.
+    if (!xdvdfs::IsSafeNameComponent(name)) name = path.stem().string();
+    if (!xdvdfs::IsSafeNameComponent(name)) name = path.filename().string();
+    job->SetTarget((fs::path(Folder) / name).string());
+    AddJob(std::move(job));
+  }
+}

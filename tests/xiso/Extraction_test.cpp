@@ -1,0 +1,264 @@
+// Extracting trees and files out of images, abort, patching, and replacing a file inside an image.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "ImageFixture.h"
+#include "core/uISOExtract.h"
+#include "platform/Errors.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TCall {
+  std::string File;
+  int64_t TotalSize, FileSize, TotalDone, FileDone, Block;
+};
+
+struct TRecorder {
+  std::vector<TCall> Calls;
+  std::vector<std::string> Statuses;
+  void Attach(TxISO& iso) {
+    iso.OnProgress = [this](const std::string& f, int64_t ts, int64_t fs, int64_t td, int64_t fd, int64_t b) {
+      Calls.push_back({f, ts, fs, td, fd, b});
+    };
+    iso.OnStatus = [this](const std::string&, const std::string& s) { Statuses.push_back(s); };
+  }
+};
+
+std::string Pattern(size_t n, unsigned seed = 1) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = char((i * 131 + seed * 7 + i / 2048) & 0xFF);
+  return s;
+}
+
+// An image of the tree saved in a fresh scratch folder, opened.
+struct TOpened {
+  fs::path Dir;
+  std::string Image;
+  TxISO Iso;
+  explicit TOpened(const std::vector<TNode>& tree) : Dir(ScratchDir()), Image((Dir / "image.iso").string()) {
+    WriteTree(tree).Save(Image);
+    Iso.Open(Image);
+    EXPECT_TRUE(Iso.Valid);
+    fs::create_directories(Dir / "out");
+  }
+  fs::path Out() const { return Dir / "out"; }
+};
+
+}  // namespace
+
+TEST(Extraction, WholeTreeComesOutByteForByte) {
+  const std::string big = Pattern(3 * 1024 * 1024 + 17);  // several copy buffers
+  TOpened t({File("a.txt", "hello"), Dir("media", {}), Dir("sub", {File("b.bin", big), Dir("deeper", {File("c", "")})}),
+             File("caf\xE9.txt", "latin"), File("z\xC3\xA9.txt", "utf8")});
+  TRecorder rec;
+  rec.Attach(t.Iso);
+  t.Iso.ExtractFolder(0, t.Out().string());
+  EXPECT_EQ(ReadAll(t.Out() / "a.txt"), "hello");
+  EXPECT_TRUE(fs::is_directory(t.Out() / "media"));
+  EXPECT_TRUE(fs::is_empty(t.Out() / "media"));
+  EXPECT_EQ(ReadAll(t.Out() / "sub" / "b.bin"), big);
+  EXPECT_TRUE(fs::exists(t.Out() / "sub" / "deeper" / "c"));
+  EXPECT_EQ(fs::file_size(t.Out() / "sub" / "deeper" / "c"), 0u);
+  EXPECT_EQ(ReadAll(t.Out() / "caf\xC3\xA9.txt"), "latin");  // cp1252 byte read as é
+  EXPECT_EQ(ReadAll(t.Out() / "z\xC3\xA9.txt"), "utf8");     // valid UTF-8 kept
+  EXPECT_EQ(t.Iso.TotalDone, t.Iso.TotalSize);
+  ASSERT_FALSE(rec.Calls.empty());
+  EXPECT_EQ(rec.Calls.back().TotalDone, t.Iso.TotalSize);
+  EXPECT_EQ(rec.Statuses.front(), "Active");
+  EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Active"), 3);  // root, sub, deeper: every folder with a table
+}
+
+TEST(Extraction, ExtractsOneSubFolder) {
+  TOpened t({File("root.txt", "r"), Dir("sub", {File("in.txt", "i")})});
+  int32_t id = 0;
+  for (const auto& e : t.Iso.Entries)
+    if (e.NameBytes() == "sub") id = e.FolderId;
+  t.Iso.ExtractFolder(id, t.Out().string());
+  EXPECT_EQ(ReadAll(t.Out() / "in.txt"), "i");
+  EXPECT_FALSE(fs::exists(t.Out() / "root.txt"));
+}
+
+TEST(Extraction, ProgressPerBlock) {
+  struct Case {
+    size_t size;
+    std::vector<int64_t> blocks, fileDone;
+  } cases[] = {{0, {}, {}}, {5000, {2048, 2048, 904}, {2048, 4096, 5000}}, {4096, {2048, 2048}, {2048, 4096}}};
+  for (const auto& c : cases) {
+    const std::string data = Pattern(c.size);
+    TOpened t({File("first", "12345"), File("f", data)});
+    TRecorder rec;
+    rec.Attach(t.Iso);
+    t.Iso.TotalDone = 5;  // as if "first" had been done
+    const auto& e = t.Iso.Entries[1];
+    const std::string target = (t.Out() / "f").string();
+    t.Iso.ExtractFile(target, e.StartSector, e.FileSize);
+    EXPECT_EQ(ReadAll(target), data);
+    std::vector<int64_t> blocks, fileDone;
+    for (const auto& call : rec.Calls) {
+      blocks.push_back(call.Block);
+      fileDone.push_back(call.FileDone);
+      EXPECT_EQ(call.File, target);
+      EXPECT_EQ(call.TotalSize, int64_t(5 + c.size));
+      EXPECT_EQ(call.FileSize, int64_t(c.size));
+      EXPECT_EQ(call.TotalDone, 5 + call.FileDone);
+    }
+    EXPECT_EQ(blocks, c.blocks) << c.size;
+    EXPECT_EQ(fileDone, c.fileDone) << c.size;
+  }
+}
+
+TEST(Extraction, AbortInsideAFileRemovesItAndEndsTheRun) {
+  TOpened t({File("a.bin", Pattern(10000)), File("b.bin", "next")});
+  TRecorder rec;
+  rec.Attach(t.Iso);
+  auto inner = t.Iso.OnProgress;
+  t.Iso.OnProgress = [&](const std::string& f, int64_t a, int64_t b, int64_t c, int64_t d, int64_t e) {
+    inner(f, a, b, c, d, e);
+    t.Iso.Abort = true;  // the Abort button, pressed during the first call
+  };
+  EXPECT_THROW(t.Iso.ExtractFolder(0, t.Out().string()), EAbort);
+  EXPECT_EQ(rec.Calls.size(), 1u);
+  EXPECT_EQ(t.Iso.Status, "Aborted");
+  EXPECT_FALSE(fs::exists(t.Out() / "a.bin"));  // no partial file that looks finished
+  EXPECT_FALSE(fs::exists(t.Out() / "b.bin"));  // the next entry never started
+
+  // As the last entry, the run returns and the caller reads the flag.
+  TOpened last({File("only.bin", Pattern(10000))});
+  last.Iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) { last.Iso.Abort = true; };
+  last.Iso.AutoPatch = true;
+  EXPECT_NO_THROW(last.Iso.ExtractFolder(0, last.Out().string()));
+  EXPECT_TRUE(last.Iso.Abort);
+  EXPECT_EQ(last.Iso.Status, "Aborted");
+  EXPECT_FALSE(fs::exists(last.Out() / "only.bin"));
+
+  // Set before the run: nothing is written at all.
+  TOpened before({File("x", "1")});
+  before.Iso.Abort = true;
+  EXPECT_THROW(before.Iso.ExtractFolder(0, before.Out().string()), EAbort);
+  EXPECT_EQ(before.Iso.Status, "Aborted");
+  EXPECT_TRUE(fs::is_empty(before.Out()));
+}
+
+TEST(Extraction, AutoPatchConvertsEveryDefaultXbe) {
+  const std::string xbe = MakeXbe(u"Game");
+  for (bool on : {true, false}) {
+    TOpened t({File("default.xbe", xbe), Dir("sub", {File("DEFAULT.XBE", xbe), File("other.xbe", xbe)}),
+               Dir("text", {File("default.xbe", "not an executable")})});
+    TRecorder rec;
+    rec.Attach(t.Iso);
+    t.Iso.AutoPatch = on;
+    t.Iso.ExtractFolder(0, t.Out().string());
+    const bool patched1 = ReadAll(t.Out() / "default.xbe") != xbe;
+    const bool patched2 = ReadAll(t.Out() / "sub" / "DEFAULT.XBE") != xbe;
+    EXPECT_EQ(patched1, on);
+    EXPECT_EQ(patched2, on);
+    EXPECT_EQ(ReadAll(t.Out() / "sub" / "other.xbe"), xbe);
+    EXPECT_EQ(ReadAll(t.Out() / "text" / "default.xbe"), "not an executable");  // left as extracted
+    EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Patching"), on ? 2 : 0);
+    if (on) {
+      // The entry point moved by the retail/debug mask; the rest is untouched.
+      const std::string out = ReadAll(t.Out() / "default.xbe");
+      uint32_t entry = 0;
+      std::memcpy(&entry, out.data() + 0x128, 4);
+      EXPECT_EQ(entry, 0x11111111u ^ 0x94859D4Bu ^ 0xA8FC57ABu);
+      EXPECT_EQ(out.substr(0x160), xbe.substr(0x160));
+    }
+  }
+}
+
+TEST(Extraction, UnsafeNamesStopTheRunInsideTheTarget) {
+  for (const std::string& bad : std::vector<std::string>{"..", ".", "a/b", std::string("a\0b", 3)}) {
+    TOpened t({File("fine.txt", "ok"), Dir("d", {File(bad, "escape")})});
+    try {
+      t.Iso.ExtractFolder(0, t.Out().string());
+      ADD_FAILURE() << "no error for " << bad;
+    } catch (const EZevroError& e) {
+      const std::string msg = e.what();
+      EXPECT_NE(msg.find("cannot be used as a file name"), std::string::npos) << msg;
+      EXPECT_NE(msg.find(t.Image), std::string::npos) << msg;
+    }
+    EXPECT_EQ(ReadAll(t.Out() / "fine.txt"), "ok");
+    EXPECT_FALSE(fs::exists(t.Dir / "escape"));
+    EXPECT_FALSE(fs::exists(t.Out() / "escape"));
+    EXPECT_FALSE(fs::exists(t.Out() / "a"));
+  }
+}
+
+TEST(Extraction, LinksAtTargetPathsAreReplacedNotFollowed) {
+  TOpened t({File("f.txt", "inside"), Dir("d", {File("g.txt", "deep")})});
+  const fs::path outside = t.Dir / "outside";
+  fs::create_directories(outside);
+  WriteAll(outside / "victim.txt", "keep");
+  fs::create_symlink(outside / "victim.txt", t.Out() / "f.txt");
+  fs::create_directory_symlink(outside, t.Out() / "d");
+  t.Iso.ExtractFolder(0, t.Out().string());
+  EXPECT_EQ(ReadAll(outside / "victim.txt"), "keep");
+  EXPECT_FALSE(fs::exists(outside / "g.txt"));
+  EXPECT_FALSE(fs::is_symlink(t.Out() / "f.txt"));
+  EXPECT_FALSE(fs::is_symlink(t.Out() / "d"));
+  EXPECT_EQ(ReadAll(t.Out() / "f.txt"), "inside");
+  EXPECT_EQ(ReadAll(t.Out() / "d" / "g.txt"), "deep");
+}
+
+TEST(Extraction, CutImageFailsNamingTheImage) {
+  TOpened t({File("a.txt", "first"), File("b.bin", Pattern(9000))});
+  fs::resize_file(t.Image, fs::file_size(t.Image) - 3000);  // cuts b.bin
+  try {
+    t.Iso.ExtractFolder(0, t.Out().string());
+    FAIL() << "no error";
+  } catch (const EZevroError& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read \"" + t.Image + "\": unexpected end of file");
+  }
+  EXPECT_EQ(ReadAll(t.Out() / "a.txt"), "first");
+  EXPECT_FALSE(fs::exists(t.Out() / "b.bin"));
+}
+
+TEST(Extraction, MissingTargetFolderGivesTheCreateError) {
+  TOpened t({File("a.txt", "x")});
+  const auto& e = t.Iso.Entries[0];
+  const std::string target = (t.Dir / "nope" / "a.txt").string();
+  try {
+    t.Iso.ExtractFile(target, e.StartSector, e.FileSize);
+    FAIL() << "no error";
+  } catch (const EZevroError& err) {
+    EXPECT_EQ(std::string(err.what()).rfind("Cannot create file \"" + target + "\".", 0), 0u) << err.what();
+  }
+}
+
+TEST(Replace, EqualSizeChangesOnlyThoseBytes) {
+  TOpened t({File("a.bin", Pattern(5000, 1)), File("b.bin", Pattern(3000, 2))});
+  const std::string before = ReadAll(t.Image);
+  const auto& e = t.Iso.Entries[0];
+  const std::string repl = Pattern(5000, 9);
+  WriteAll(t.Dir / "new.bin", repl);
+  EXPECT_TRUE(t.Iso.ReplaceFile((t.Dir / "new.bin").string(), e.StartSector, e.FileSize));
+  const std::string after = ReadAll(t.Image);
+  ASSERT_EQ(after.size(), before.size());
+  const size_t at = size_t(e.StartSector) * 2048;
+  EXPECT_EQ(after.substr(at, 5000), repl);
+  EXPECT_EQ(after.substr(0, at), before.substr(0, at));
+  EXPECT_EQ(after.substr(at + 5000), before.substr(at + 5000));
+}
+
+TEST(Replace, RefusalsLeaveTheImageUnchanged) {
+  TOpened t({File("a.bin", Pattern(5000, 1))});
+  const std::string before = ReadAll(t.Image);
+  const auto& e = t.Iso.Entries[0];
+  WriteAll(t.Dir / "longer.bin", Pattern(5001, 3));
+  try {
+    t.Iso.ReplaceFile((t.Dir / "longer.bin").string(), e.StartSector, e.FileSize);
+    FAIL() << "no error";
+  } catch (const EZevroError& err) {
+    EXPECT_EQ(std::string(err.what()), "Different Filesizes");
+  }
+  WriteAll(t.Dir / "same.bin", Pattern(5000, 3));
+  EXPECT_THROW(t.Iso.ReplaceFile((t.Dir / "same.bin").string(), 100000, 5000), EZevroError);  // past the end
+  EXPECT_THROW(t.Iso.ReplaceFile((t.Dir / "missing.bin").string(), e.StartSector, 5000), EZevroError);
+  EXPECT_EQ(ReadAll(t.Image), before);
+}

@@ -1,0 +1,155 @@
+#include "ImageFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "core/XdvdfsLayout.h"
+
+using namespace xdvdfs;
+
+TImageFixture::TImageFixture(size_t sectors) : Bytes(sectors * kSectorSize, 0) {}
+
+void TImageFixture::Fill(uint64_t offset, uint64_t length, uint8_t value) {
+  if (Bytes.size() < offset + length) Bytes.resize(RoundUpToSector(offset + length), 0);
+  std::memset(Bytes.data() + offset, value, length);
+}
+
+void TImageFixture::Put(uint64_t offset, const std::string& bytes) {
+  if (Bytes.size() < offset + bytes.size()) Bytes.resize(RoundUpToSector(offset + bytes.size()), 0);
+  std::memcpy(Bytes.data() + offset, bytes.data(), bytes.size());
+}
+
+void TImageFixture::PutU16(uint64_t offset, uint16_t v) { Put(offset, std::string{char(v & 0xFF), char(v >> 8)}); }
+
+void TImageFixture::Descriptor(uint32_t rootSector, uint32_t rootSize, bool firstMagic, bool secondMagic) {
+  std::vector<uint8_t> s(kSectorSize);
+  EncodeVolumeDescriptor({rootSector, rootSize, 0}, s);
+  if (!firstMagic) std::memset(s.data(), 0, 20);
+  if (!secondMagic) std::memset(s.data() + 2028, 0, 20);
+  Put(kDescriptorOffset, std::string(s.begin(), s.end()));
+}
+
+void TImageFixture::RawEntry(uint64_t offset, const TEntrySpec& e, uint16_t left) {
+  std::string b(14, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
+  };
+  b[0] = char(left & 0xFF);
+  b[1] = char(left >> 8);
+  put32(4, e.StartSector);
+  put32(8, e.Size);
+  b[12] = char(e.Attributes);
+  b[13] = char(e.Name.size());
+  Put(offset, b + e.Name);
+}
+
+uint32_t TImageFixture::Table(uint32_t sector, const std::vector<TEntrySpec>& entries) {
+  uint64_t pos = 0;
+  std::vector<uint64_t> at;
+  for (const auto& e : entries) {
+    pos = PlaceEntry(pos, e.Name.size());
+    at.push_back(pos);
+    pos = AfterEntry(pos, e.Name.size());
+  }
+  const uint32_t size = static_cast<uint32_t>(RoundUpToSector(pos));
+  const uint64_t base = SectorOffset(sector);
+  Fill(base, size, kPadByte);
+  for (size_t i = 0; i < entries.size(); ++i) RawEntry(base + at[i], entries[i]);
+  return size;
+}
+
+std::string TImageFixture::Save(const std::filesystem::path& path) const {
+  WriteAll(path, std::string(Bytes.begin(), Bytes.end()));
+  return path.string();
+}
+
+TNode File(std::string name, std::string data) { return TNode{std::move(name), false, std::move(data), {}}; }
+TNode Dir(std::string name, std::vector<TNode> children) {
+  return TNode{std::move(name), true, {}, std::move(children)};
+}
+
+namespace {
+
+uint32_t TableBytes(const std::vector<TNode>& entries) {
+  uint64_t pos = 0;
+  for (const auto& e : entries) pos = AfterEntry(PlaceEntry(pos, e.Name.size()), e.Name.size());
+  return static_cast<uint32_t>(RoundUpToSector(pos));
+}
+
+// Writes the folder whose table starts at `sector`; returns the next free sector.
+uint32_t WriteFolder(TImageFixture& img, const std::vector<TNode>& entries, uint32_t sector) {
+  const uint32_t size = TableBytes(entries);
+  uint32_t next = sector + static_cast<uint32_t>(SectorsFor(size));
+  std::vector<TEntrySpec> specs;
+  for (const auto& e : entries) {
+    TEntrySpec s{e.Name, e.Attributes ? e.Attributes : uint8_t(e.Folder ? 0x10 : 0x20), 0, 0};
+    if (!e.Folder) {
+      s.StartSector = next;
+      s.Size = static_cast<uint32_t>(e.Data.size());
+      img.Put(SectorOffset(next), e.Data);
+      next += static_cast<uint32_t>(SectorsFor(e.Data.size()));
+    }
+    specs.push_back(s);
+  }
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!entries[i].Folder || entries[i].Children.empty()) continue;
+    specs[i].StartSector = next;
+    specs[i].Size = TableBytes(entries[i].Children);
+    next = WriteFolder(img, entries[i].Children, next);
+  }
+  if (size) img.Table(sector, specs);
+  return next;
+}
+
+}  // namespace
+
+TImageFixture WriteTree(const std::vector<TNode>& root) {
+  TImageFixture img(33);
+  const uint32_t end = WriteFolder(img, root, 33);
+  img.Descriptor(33, TableBytes(root));
+  if (img.Bytes.size() < SectorOffset(end)) img.Bytes.resize(SectorOffset(end), 0);
+  return img;
+}
+
+std::filesystem::path ScratchDir() {
+  const char* root = std::getenv("ZT_TEST_TMP");
+  std::filesystem::path base = root ? root : std::filesystem::temp_directory_path() / "zt-test";
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::path dir = base / "xiso" / (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void WriteAll(const std::filesystem::path& p, const std::string& data) {
+  std::ofstream f(p, std::ios::binary | std::ios::trunc);
+  f.write(data.data(), static_cast<std::streamsize>(data.size()));
+}
+
+std::string MakeXbe(const std::u16string& title, size_t pad) {
+  std::string x(0x180 + 0x0C + 80 + 0x100, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) x[at + i] = char(v >> (8 * i));
+  };
+  std::memcpy(x.data(), "XBEH", 4);
+  put32(0x104, 0x10000);
+  put32(0x108, static_cast<uint32_t>(x.size()));  // size of the headers
+  put32(0x118, 0x10180);
+  put32(0x128, 0x11111111);
+  put32(0x158, 0x22222222);
+  for (size_t i = 0; i < title.size() && i < 40; ++i) {
+    x[0x180 + 0x0C + 2 * i] = char(title[i] & 0xFF);
+    x[0x180 + 0x0C + 2 * i + 1] = char(title[i] >> 8);
+  }
+  return x + std::string(pad, '\0');
+}
