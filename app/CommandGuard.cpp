@@ -1,19 +1,10 @@
 #include "app/CommandGuard.h"
 
+#include "core/uTools2.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
 
 #include <exception>
 
-namespace {
-
-void ShowError(const std::string& text)
-{
-    if (IMessageBoxUI* ui = InstalledMessageBoxUI())
-        ui->Show(text, TMsgKind::Error, mbOK, "");
-}
-
-} // namespace
 
 bool ShowCaughtException()
 {
@@ -22,9 +13,9 @@ bool ShowCaughtException()
     } catch (const EAbort&) {
         return false;
     } catch (const std::exception& e) {
-        ShowError(e.what());
+        ShowMessageBox(e.what(), TMsgKind::Error, mbOK);
     } catch (...) {
-        ShowError("Unknown error");
+        ShowMessageBox("Unknown error", TMsgKind::Error, mbOK);
     }
     return true;
 }

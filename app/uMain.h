@@ -5,6 +5,8 @@
 #include "app/Dialogs.h"
 #include "app/ImageLists.h"
 #include "app/ReportList.h"
+#include "drive/CDROM.h"
+#include "platform/FtpClient.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -72,7 +74,7 @@ public:
     void ClearShowLabels();
     void DetectCDDrives();
     void ApplyFTPSettings();
-    static void RegisterPictureFormats();
+    void RegisterPictureFormats();
 
     // Model procedures of the job lists.
     void ExtractJobAdded(TxISO& job);
@@ -119,6 +121,10 @@ public:
     std::string FDragCaption;
     int FDragX = 0, FDragY = 0;
     std::vector<TCDDrives> FCDDrives;
+    // The drive object made by the drive discovery, lent to the image reader.
+    std::unique_ptr<TCDROM> CDROMDrive;
+    // The FTP explorer's client.
+    std::unique_ptr<TFtpClient> IdFTP1;
 
     TImageList ImageList1;
     TImageList ImageList2;

@@ -4,6 +4,9 @@
 
 #include "app/AppTitle.h"
 #include "app/PageControl.h"
+#include "core/uConfig.h"
+#include "core/uLanguage.h"
+#include "multigame/picture/Picture.h"
 #include "platform/AppPaths.h"
 
 #include <QCheckBox>
@@ -20,7 +23,12 @@ namespace {
 // The interface text for an English key.
 QString Tx(const char* key)
 {
-    return QString::fromLatin1(key);
+    return QString::fromStdString(Lang.Text(key));
+}
+
+QString Str(const std::string& text)
+{
+    return QString::fromStdString(text);
 }
 
 QString Colon(const char* key)
@@ -40,6 +48,7 @@ void SelectByText(QComboBox* list, const QString& text)
 TfMain::TfMain(const AppPaths& paths, QWidget* parent) : QMainWindow(parent), FPaths(std::make_unique<AppPaths>(paths))
 {
     fMain = this;
+    IdFTP1 = std::make_unique<TFtpClient>();
     BuildWindow();
     FormCreate();
 }
@@ -55,23 +64,24 @@ void TfMain::FormCreate()
 {
     // 1. Caption.
     setWindowTitle(QStringLiteral(ZT_WINDOW_CAPTION));
-    // 2. Settings. (pending: the settings layer)
-    // 3. The first tab.
+    // 2. Settings.
+    LoadConfig(Paths());
+    // 3. The first tab before anything else.
     PageControl->setCurrentIndex(0);
     // 4.-5.
     RegisterPictureFormats();
     ClearShowLabels();
-    // 6.-12. The models. (pending: the model layers)
+    // 6.-12. The models, each wired to the window's procedures.
     InstallModels();
-    lvISOExtractSelectItem();
     // 13.-14. Texts.
+    LoadLanguage(Paths(), Config.Language);
     ApplyLanguage();
     // 15.-16. Theme, skin and disc-size lists.
     FillThemeList(true);
-    SelectByText(cbxMenuXDiscSize, QStringLiteral("4300 mb DVD-R(W)"));
-    SelectByText(cbxMXMDiscSize, QStringLiteral("4300 mb DVD-R(W)"));
-    SelectByText(cbxMenuXTheme, QStringLiteral("Default"));
-    SelectByText(cbxMXMSkin, QStringLiteral("Default"));
+    SelectByText(cbxMenuXDiscSize, Str(Config.Multigame.DiscSize));
+    SelectByText(cbxMXMDiscSize, Str(Config.Multigame.DiscSize));
+    SelectByText(cbxMenuXTheme, Str(Config.Multigame.Theme));
+    SelectByText(cbxMXMSkin, Str(Config.Multigame.Skin));
     // 17. The handlers, once, in this order.
     lvCreateISOChange();
     cbxMenuXDiscSizeChange(cbxMenuXDiscSize);
@@ -82,7 +92,7 @@ void TfMain::FormCreate()
     cbxMenuXThemeChange(cbxMXMSkin);
     lvFTPSelectItem();
     LvScanSelectItem();
-    // 18.-20. Picture editor: idle enabling, buffers and rubber-band mode come with its tab.
+    // 18.-20. The picture editor's idle enabling, undo buffers and rubber-band mode come with its tab.
     // 21.-22.
     DetectCDDrives();
     ApplyFTPSettings();
@@ -90,22 +100,95 @@ void TfMain::FormCreate()
 
 void TfMain::InstallModels()
 {
+    lvISOExtractSelectItem();
 }
+
+namespace {
+
+// A picture-dialog filter: every format first under one entry, then one entry per format.
+QString PictureFilter(bool writing)
+{
+    QStringList patterns, entries;
+    for (const auto& f : zt::picture::PictureFormats()) {
+        if (writing ? !f.CanWrite : !f.CanRead)
+            continue;
+        QString pattern = QStringLiteral("*.") + Str(f.Extension);
+        patterns << pattern;
+        entries << Str(f.Description) + QStringLiteral(" (") + pattern + QStringLiteral(")|") + pattern;
+    }
+    QString all = patterns.join(QLatin1Char(';'));
+    entries.prepend(QStringLiteral("All (") + all + QStringLiteral(")|") + all);
+    return entries.join(QLatin1Char('|'));
+}
+
+} // namespace
 
 void TfMain::RegisterPictureFormats()
 {
+    // The picture layer knows its formats; the picture dialogs offer them.
+    OpenPictureDialog1.Filter = PictureFilter(false);
+    SavePictureDialog1.Filter = PictureFilter(true);
 }
 
 void TfMain::DetectCDDrives()
 {
     FCDDrives.clear();
-    cbExploreDrives->clear();
-    cbExploreDrives->setVisible(false);
-    btnExpExploreCD->setVisible(false);
+    CDROMDrive = std::make_unique<TCDROM>();
+    if (!CDROMDrive->ASPIAvailable) {
+        btnExpExploreCD->setVisible(false);
+        cbExploreDrives->setVisible(false);
+        return;
+    }
+    CDROMDrive->ErrorEnable = false;
+    CDROMDrive->TimeOut_ExecSCSICommand = 240000;
+    CDROMDrive->TimeOut_GetDeviceType = 5000;
+    CDROMDrive->TimeOut_GetHostAdapterInquiry = 5000;
+    CDROMDrive->TimeOut_ServiceAbort = 1000;
+    CDROMDrive->TimeOut_ResetDevice = 1000;
+    CDROMDrive->TimeOut_GetDiskInfo = 1000;
+    CDROMDrive->TimeOut_RescanBus = 1000;
+    // The bus scan: every adapter, target and LUN; a CD/DVD device answers type 5.
+    for (int ha = 0; ha < 8; ++ha)
+        for (int target = 0; target < 8; ++target)
+            for (int lun = 0; lun < 8; ++lun) {
+                if (CDROMDrive->GetDeviceType(uint8_t(ha), uint8_t(target), uint8_t(lun)) != 5)
+                    continue;
+                TCDDrives drive;
+                TDeviceInfo info;
+                // A failed inquiry still gives a record (its name is then blank).
+                try {
+                    CDROMDrive->Inquiry(uint8_t(ha), uint8_t(target), uint8_t(lun), info);
+                } catch (const EZevroError&) {
+                }
+                drive.Name = info.Vendor + " " + info.Product + " " + info.Revision;
+                drive.HostAdapter = uint8_t(ha);
+                drive.Target = uint8_t(target);
+                drive.Lun = uint8_t(lun);
+                TCDCapabilities caps;
+                try {
+                    CDROMDrive->ModeSense(uint8_t(ha), uint8_t(target), uint8_t(lun), caps);
+                } catch (const EZevroError&) {
+                }
+                drive.Capability = caps.CDRWrite ? 1 : 0;
+                if (FCDDrives.size() < 255)
+                    FCDDrives.push_back(drive);
+            }
+    if (FCDDrives.empty())
+        return;
+    for (const TCDDrives& d : FCDDrives)
+        cbExploreDrives->addItem(Str(d.Name));
+    btnExpExploreCD->setVisible(true);
+    cbExploreDrives->setVisible(true);
+    cbExploreDrives->setCurrentIndex(0);
 }
 
 void TfMain::ApplyFTPSettings()
 {
+    IdFTP1->Host = Config.FTP.Host;
+    IdFTP1->Username = Config.FTP.Username;
+    IdFTP1->Password = Config.FTP.Password;
+    IdFTP1->Passive = Config.FTP.PassiveMode;
+    IdFTP1->Port = Config.FTP.Port;
 }
 
 void TfMain::ClearShowLabels()
@@ -247,11 +330,13 @@ void TfMain::ApplyLanguage()
 
 void TfMain::FillThemeList(bool atStart)
 {
+    LoadConfig(Paths());
     QString remembered = cbxMenuXTheme->currentText();
     QSignalBlocker block(cbxMenuXTheme);
     cbxMenuXTheme->clear();
-    cbxMenuXTheme->addItem(QStringLiteral("Default"));
-    QString wanted = atStart ? QStringLiteral("Default") : remembered;
+    for (const std::string& theme : Config.Themes)
+        cbxMenuXTheme->addItem(Str(theme));
+    QString wanted = atStart ? Str(Config.Multigame.Theme) : remembered;
     int index = cbxMenuXTheme->findText(wanted, Qt::MatchFixedString);
     cbxMenuXTheme->setCurrentIndex(index >= 0 ? index : 0);
 }

@@ -62,6 +62,72 @@ QStringList ShootAndCheckTabs(TfMain& w, const QString& tag)
     return problems;
 }
 
+// A German section for the texts the window takes, with long words where German has them.
+const char* kGerman = R"([Deutsch]
+Add=Hinzufügen
+Edit=Bearbeiten
+Remove=Entfernen
+Start=Starten
+ISO Extraction=ISO-Extraktion
+ISO Creation=ISO-Erstellung
+Extract to=Extrahieren nach
+Size=Größe
+Status=Zustand
+XBE-Title=XBE-Titel
+Files=Dateien
+Folders=Ordner
+Total ISO's=ISOs gesamt
+Total size=Gesamtgröße
+Add Folder=Ordner hinzufügen
+Source Folder=Quellordner
+Target Folder=Zielordner
+Filename=Dateiname
+Add ISO=ISO hinzufügen
+Preview=Vorschau
+Create files=Dateien erstellen
+Create ISO image=ISO-Abbild erstellen
+Name=Name
+Discription=Beschreibung
+Game folder=Spielordner
+Image=Bild
+Disc-size=Diskgröße
+Used=Belegt
+Select Theme=Thema wählen
+Disc=Disk
+Select skin=Oberfläche wählen
+Apply patch=Patch anwenden
+XBE-File=XBE-Datei
+Title=Titel
+Create a new file=Neue Datei anlegen
+Edit Title=Titel bearbeiten
+New Title=Neuer Titel
+Edit XBE-Title=XBE-Titel bearbeiten
+Load job=Auftrag laden
+Save job=Auftrag speichern
+Exit=Beenden
+Close=Schließen
+Options=Einstellungen
+Preferences=Voreinstellungen
+Scan Folder=Ordner durchsuchen
+Select All=Alle auswählen
+Deselect All=Alle abwählen
+Remove All=Alle entfernen
+Extract Selected=Ausgewählte extrahieren
+FTP Selected=Ausgewählte per FTP
+Install=Installieren
+Total Files=Dateien gesamt:
+Extract Folder=Ordner extrahieren
+Extract File/Folder=Datei/Ordner extrahieren
+Replace File=Datei ersetzen
+File=Datei
+)";
+
+void WriteGerman(const TTempDir& dir)
+{
+    dir.Write("Lang.zlf", kGerman);
+    dir.Write("config.ini", "[Language]\nLanguage=Deutsch\n");
+}
+
 } // namespace
 
 class TMainWindowTest : public QObject {
@@ -179,6 +245,67 @@ private slots:
         QCOMPARE(w->PageControl->mapTo(w.get(), QPoint(0, 0)).x(), 9);
         QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("en"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void germanCaptionsReplaceOnlyTheListedOnes()
+    {
+        TTempDir dir("de");
+        WriteGerman(dir);
+        auto w = StartWindow(dir);
+        QCOMPARE(w->mnuFile->title(), QStringLiteral("Datei"));
+        QCOMPARE(w->mnuClose->text(), QStringLiteral("Beenden"));
+        QCOMPARE(w->btnExAddISO->text(), QStringLiteral("Hinzufügen"));
+        QCOMPARE(w->btnCrAddFTPFolder->text(), QStringLiteral("Ordner hinzufügen FTP"));
+        QCOMPARE(w->lExXBETitle->text(), QStringLiteral("XBE-Titel:"));
+        QCOMPARE(w->lScanXBETitile->text(), QStringLiteral("XBE-Titel"));
+        QCOMPARE(w->lExpXBETitle->text(), QStringLiteral("XBE-Titel"));
+        QCOMPARE(w->lExpFiles->text(), QStringLiteral("Dateien gesamt:"));
+        QCOMPARE(w->lFTPTotalFTPs->text(), QStringLiteral("FTP"));
+        QCOMPARE(w->lvFTP->ColumnCaption(1), QStringLiteral("XBox Zielordner"));
+        QCOMPARE(w->lvMenuX->ColumnCaption(2), QStringLiteral("Spielordner"));
+        QCOMPARE(w->mnuInsSkin->text(), QStringLiteral("Installieren"));
+        QCOMPARE(w->PageControl->tabText(0), QStringLiteral("ISO-Extraktion"));
+        QCOMPARE(w->PageControl->tabText(6), QStringLiteral("Ordner durchsuchen"));
+        QCOMPARE(w->PageControl->tabText(9), QStringLiteral("XBE-Titel bearbeiten"));
+        // Not taken from the texts: their design captions stay English.
+        QCOMPARE(w->PageControl->tabText(2), QStringLiteral("MenuX Multigame"));
+        QCOMPARE(w->PageControl->tabText(7), QStringLiteral("ISO Explore"));
+        QCOMPARE(w->lvISOExtract->ColumnCaption(0), QStringLiteral("Auto Patch"));
+        QCOMPARE(w->lvISOExtract->ColumnCaption(1), QStringLiteral("ISO"));
+        QCOMPARE(w->lvExplore->ColumnCaption(1), QStringLiteral("Sector"));
+        QCOMPARE(w->lExpFolders->text(), QStringLiteral("Folders:"));
+        QCOMPARE(w->btnExpLoadISO->text(), QStringLiteral("Explore ISO"));
+        QCOMPARE(w->mnuLMenuXMultigame->text(), QStringLiteral("MenuX Multigame"));
+        QCOMPARE(w->mnuDonate->title(), QStringLiteral("Donate"));
+        QCOMPARE(w->mnuAdd->text(), QStringLiteral("Add"));
+        QCOMPARE(w->lCrTotaltoCreateShow->text(), QStringLiteral("0"));
+        QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("de"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void aLanguageWithoutSectionGivesEnglish()
+    {
+        TTempDir dir("nolang");
+        dir.Write("Lang.zlf", kGerman);
+        dir.Write("config.ini", "[Language]\nLanguage=Klingon\n[Multigame]\nTheme=Missing\nDiscsize=650 mb CD-R(W)\n");
+        auto w = StartWindow(dir);
+        QCOMPARE(w->lExXBETitle->text(), QStringLiteral("XBE-Title:"));
+        QCOMPARE(w->mnuClose->text(), QStringLiteral("Exit"));
+        QCOMPARE(w->lExpFiles->text(), QStringLiteral("Total Files:"));
+        QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("650 mb CD-R(W)"));
+        // A theme that is not installed leaves the theme list without a selection.
+        QCOMPARE(w->cbxMenuXTheme->currentIndex(), -1);
+    }
+
+    void closingWritesNothing()
+    {
+        TTempDir dir("close");
+        {
+            auto w = StartWindow(dir);
+            w->mnuClose->trigger();
+            QVERIFY(!w->isVisible());
+        }
+        QVERIFY(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files).isEmpty());
     }
 };
 
