@@ -163,9 +163,9 @@ struct TWalk {
     if (Size == 0) return;
     const int32_t parent = static_cast<int32_t>(Counter);
     const uint32_t wanted = std::min(Size, TxISO::kMaxTableBytes);
-    if (BytesRead + wanted > kMaxWalkBytes) return;
+    if (BytesRead >= kMaxWalkBytes) return;
     const std::vector<uint8_t> table = ReadTable(Sector, wanted);
-    BytesRead += wanted;
+    BytesRead += table.size();
     Path.push_back(Sector);
     const int64_t sectors = SectorsFor(wanted);
     for (int64_t i = 0; i < sectors; ++i) {
