@@ -22,6 +22,8 @@ public:
     int Execute();
     bool Running() const { return FRunning; }
     TUiPump& Pump() { return FPump; }
+    // Only the work ends the window.
+    void reject() override;
 
 protected:
     // The work; returns the modal result. An exception other than the silent abort is shown as an
@@ -31,7 +33,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
 private:
     void Start();
