@@ -1,0 +1,218 @@
+#include "transfer/uFTP.h"
+
+#include "core/uISOExtract.h"
+#include "core/uLanguage.h"
+#include "platform/Errors.h"
+#include "platform/IniFile.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr uint64_t k4GiB = 1ull << 32;
+
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return s;
+}
+
+std::string Quoted(const std::string& text, std::string_view englishKey) {
+  return "\"" + text + "\" " + Lang.Text(englishKey);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The folder's names in name order (an unreadable folder gives none).
+std::vector<std::string> FolderNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// TFTPFileList
+
+void TFTPFileList::SetStatus(const std::string& status) {
+  Status = status;
+  if (OnStatus) OnStatus(Path, BoxDir, status);
+}
+
+void TFTPFileList::AddEntry(const TDirEntry& entry) {
+  FEntries.push_back(entry);
+  if (entry.IsFolder()) {
+    ++FolderCount;
+  } else {
+    ++FileCount;
+    TotalSize += static_cast<int64_t>(entry.FileSize);
+  }
+}
+
+void TFTPFileList::SetPath(const std::string& path) {
+  if (path.empty()) throw EZevroError("No Folder");
+  if (Kind == 0 ? !IsFolder(path) : !IsFile(path)) {
+    throw EZevroError(Quoted(path, "does not exists!"));
+  }
+  // A source set again starts over rather than adding to what it held.
+  FEntries.clear();
+  TotalSize = 0;
+  FolderCount = 0;
+  FileCount = 0;
+  Title.clear();
+  Valid = false;
+  Path = path;
+  if (Kind == 0) {
+    int64_t counter = 0;
+    ScanFolder(Path, counter);
+  } else {
+    Valid = ReadImage(Path);
+  }
+}
+
+// Depth first; a folder's id is the counter on entry. Names beginning with "." are skipped with all
+// below them; links to folders and anything that is neither file nor folder are not sent either.
+void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter) {
+  const int32_t id = static_cast<int32_t>(counter);
+  std::string base = dir;
+  if (base.empty() || base.back() != '/') base += '/';
+  for (const std::string& name : FolderNames(base)) {
+    if (name.empty() || name[0] == '.') continue;
+    std::string full = base + name;
+    struct stat lst{}, st{};
+    if (::lstat(full.c_str(), &lst) != 0 || ::stat(full.c_str(), &st) != 0) continue;
+    bool folder = S_ISDIR(st.st_mode);
+    if (folder ? S_ISLNK(lst.st_mode) : !S_ISREG(st.st_mode)) continue;
+    if (!folder && static_cast<uint64_t>(st.st_size) >= k4GiB) {
+      throw EZevroError("\"" + full + "\" is 4 GB or larger and cannot be sent to the console");
+    }
+    TDirEntry e;
+    e.SetName(name);
+    e.FileSize = folder ? 0 : static_cast<uint32_t>(st.st_size);
+    e.Attributes = folder ? xdvdfs::kAttrDirectory : xdvdfs::kAttrArchive;
+    e.ParentId = id;
+    if (folder) {
+      ++counter;
+      e.FolderId = static_cast<int32_t>(counter);
+    }
+    AddEntry(e);
+    if (folder) ScanFolder(full, counter);
+  }
+}
+
+bool TFTPFileList::ReadImage(const std::string& image) {
+  TxISO iso;
+  iso.Open(image);
+  if (!iso.Valid) return false;
+  for (const TDirEntry& e : iso.Entries) AddEntry(e);
+  SetTitle(iso.Title);
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// TFTPFileListHolder
+
+void TFTPFileListHolder::MakeJob(uint8_t kind, const std::string& path, const std::string& boxDir) {
+  auto job = std::make_unique<TFTPFileList>();
+  job->SetKind(kind);
+  job->SetPath(path);
+  job->SetBoxDir(boxDir);
+  Add(std::move(job));
+}
+
+void TFTPFileListHolder::AddJob(const std::string& path, const std::string& boxDir) {
+  size_t dot = path.rfind('.');
+  bool iso = dot != std::string::npos && Lower(path.substr(dot)) == ".iso";
+  MakeJob(iso ? 1 : 0, path, boxDir);
+}
+
+void TFTPFileListHolder::AddImageJob(const std::string& path, const std::string& boxDir) {
+  MakeJob(1, path, boxDir);
+}
+
+void TFTPFileListHolder::Add(std::unique_ptr<TFTPFileList> job) {
+  std::string key = Lower(job->Path);
+  for (const auto& queued : FJobs) {
+    if (Lower(queued->Path) == key) throw EZevroError(Quoted(job->Path, "is allready selected!"));
+  }
+  TFTPFileList* added = job.get();
+  FJobs.push_back(std::move(job));
+  TotalKB += static_cast<double>(added->TotalSize) / 1024;
+  FolderCount += added->FolderCount;
+  FileCount += added->FileCount;
+  if (OnJobAdded) OnJobAdded(added);
+  added->SetStatus(Lang.Text("Waiting"));
+}
+
+void TFTPFileListHolder::Delete(int index) {
+  TFTPFileList* job = GetJob(index);
+  const int32_t folders = job->FolderCount, files = job->FileCount;
+  const int64_t size = job->TotalSize;
+  const std::string path = job->Path;
+  FJobs.erase(FJobs.begin() + index);
+  TotalKB -= static_cast<double>(size) / 1024;
+  FolderCount -= folders;
+  FileCount -= files;
+  if (OnJobRemoved) OnJobRemoved(path);
+}
+
+void TFTPFileListHolder::Remove(TFTPFileList* job) {
+  for (size_t i = 0; i < FJobs.size(); ++i) {
+    if (FJobs[i].get() == job) {
+      Delete(static_cast<int>(i));
+      return;
+    }
+  }
+}
+
+void TFTPFileListHolder::RemoveByPath(const std::string& path) {
+  if (TFTPFileList* job = FindByPath(path)) Remove(job);
+}
+
+TFTPFileList* TFTPFileListHolder::FindByPath(const std::string& path) const {
+  std::string key = Lower(path);
+  for (auto it = FJobs.rbegin(); it != FJobs.rend(); ++it) {
+    if (Lower((*it)->Path) == key) return it->get();
+  }
+  return nullptr;
+}
+
+void TFTPFileListHolder::LoadFromFile(const std::string& fileName) {
+  TIniFile ini(fileName);
+  int count = ini.ReadInteger("Jobcount", "count", 0);
+  if (count <= 0) throw EZevroError("No job's in the jobfile");
+  for (int k = 1; k <= count; ++k) {
+    std::string section = "Job" + std::to_string(k);
+    uint8_t kind = ini.ReadInteger(section, "iso", 0) != 0 ? 1 : 0;
+    MakeJob(kind, ini.ReadString(section, "File", ""), ini.ReadString(section, "boxdir", ""));
+  }
+}
+
+void TFTPFileListHolder::SaveToFile(const std::string& fileName) const {
+  TIniFile ini(fileName);
+  ini.WriteInteger("Jobcount", "count", Count());
+  for (int k = 1; k <= Count(); ++k) {
+    const TFTPFileList* job = GetJob(k - 1);
+    std::string section = "Job" + std::to_string(k);
+    ini.WriteString(section, "File", job->Path);
+    ini.WriteString(section, "boxdir", job->BoxDir);
+    ini.WriteString(section, "iso", job->Kind == 1 ? "1" : "0");
+  }
+  ini.UpdateFile();
+}
