@@ -268,7 +268,8 @@ void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t S
   TFileStream image = TFileStream::OpenRead(ImageFile);
   const uint64_t start = static_cast<uint64_t>(Sector) * kSectorSize;
   const uint64_t size = static_cast<uint64_t>(Size);
-  if (!RangeInside(start, size, image.Size())) {
+  // An empty file has no data sectors; its start sector is never read.
+  if (size > 0 && !RangeInside(start, size, image.Size())) {
     throw EZevroError("Cannot read " + Quoted(ImageFile) + ": unexpected end of file");
   }
   std::vector<uint8_t> buffer;
@@ -319,7 +320,7 @@ bool TxISO::ReplaceFile(const std::string& NewFile, int64_t Sector, int64_t OldS
   const uint64_t size = source.Size();
   if (OldSize < 0 || size != static_cast<uint64_t>(OldSize)) throw EZevroError(Lang.Text("Different Filesizes"));
   const uint64_t start = static_cast<uint64_t>(std::max<int64_t>(Sector, 0)) * kSectorSize;
-  if (Sector < 0 || !RangeInside(start, size, image.Size())) {
+  if (Sector < 0 || (size > 0 && !RangeInside(start, size, image.Size()))) {
     // Writing there would grow the image instead of replacing a file in it.
     throw EZevroError(Quoted(ImageFile) + " does not hold a file at that place");
   }

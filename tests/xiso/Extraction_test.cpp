@@ -219,6 +219,14 @@ TEST(Extraction, CutImageFailsNamingTheImage) {
   EXPECT_FALSE(fs::exists(t.Out() / "b.bin"));
 }
 
+TEST(Extraction, EmptyFileNeverReadsItsStartSector) {
+  TOpened t({File("a.txt", "x")});
+  const std::string target = (t.Out() / "empty").string();
+  t.Iso.ExtractFile(target, 0x7FFFFFFF, 0);
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(target), 0u);
+}
+
 TEST(Extraction, MissingTargetFolderGivesTheCreateError) {
   TOpened t({File("a.txt", "x")});
   const auto& e = t.Iso.Entries[0];
