@@ -2,31 +2,18 @@
 // the image reader, copied sector by sector into the new image.
 
 #include <filesystem>
-#include <type_traits>
 
 #include "core/ImageOutput.h"
 #include "core/XDFSMakerPaths.h"
 #include "core/XDFSMakerUnit.h"
 #include "core/XdvdfsLayout.h"
+#include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "core/uTools.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"
-
-#if __has_include("core/uISOExtract.h")
-#include "core/uISOExtract.h"
-#else
-// Until the image reader is in: game images are refused.
-class TxISO {
- public:
-  std::string ImageFile, Title;
-  int64_t TotalSize = 0;
-  std::vector<TDirEntry*> Entries;
-  void Open(const std::string& path) { throw EZevroError("\"" + path + "\" cannot be read as a game image yet"); }
-};
-#endif
 
 namespace fs = std::filesystem;
 
@@ -38,14 +25,6 @@ constexpr uint64_t kSector = xdvdfs::kSectorSize;
 
 // ---- a game image ----------------------------------------------------------------------------
 
-template <class T>
-const TDirEntry& Record(const T& item) {
-  if constexpr (std::is_pointer_v<T> || requires { item.get(); })
-    return *item;
-  else
-    return item;
-}
-
 class TImageGameSource : public TBuildSource {
  public:
   TImageGameSource(TXBOX_FILESYSTEM& builder, const TGame& game) : B(builder), G(game) {}
@@ -55,8 +34,7 @@ class TImageGameSource : public TBuildSource {
     const std::string folderName = ImageNameToLocal(folder.Name);
     const std::string prefix = G.Image->ImageFile + ":" + folderName + "/";
     if (id >= 0) {
-      for (const auto& item : G.Image->Entries) {
-        const TDirEntry& r = Record(item);
+      for (const TDirEntry& r : G.Image->Entries) {
         if (r.ParentId != id) continue;
         TEntradaDir e;
         e.Name = std::string(r.NameBytes());

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,4 +62,42 @@ inline void MakeSparse(const std::string& path, uint64_t size) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   std::ofstream(path, std::ios::binary).close();
   std::filesystem::resize_file(path, size);
+}
+
+// A minimal game executable: "XBEH", base 0x10000, the certificate at file offset 0x180 holding
+// the title in UTF-16LE.
+inline std::string MakeXbe(const std::u16string& title) {
+  std::string x(0x180 + 0x0C + 80 + 0x40, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) x[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  x.replace(0, 4, "XBEH");
+  put32(0x104, 0x10000);
+  put32(0x108, static_cast<uint32_t>(x.size()));
+  put32(0x118, 0x10180);
+  for (size_t i = 0; i < title.size() && i < 40; ++i) {
+    x[0x18C + 2 * i] = static_cast<char>(title[i] & 0xFF);
+    x[0x18C + 2 * i + 1] = static_cast<char>(title[i] >> 8);
+  }
+  return x;
+}
+
+// Every file and folder below `root` (dot-names left out, as the builder does), as relative path ->
+// content, folders with a trailing "/".
+inline std::map<std::string, std::string> TreeOf(const std::string& root) {
+  std::map<std::string, std::string> out;
+  namespace fs = std::filesystem;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const std::string name = it->path().filename().string();
+    if (name[0] == '.') {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const std::string rel = fs::relative(it->path(), root).string();
+    if (it->is_directory())
+      out[rel + "/"] = "";
+    else
+      out[rel] = ReadWholeFile(it->path().string());
+  }
+  return out;
 }

@@ -43,7 +43,7 @@ std::string ErrorOf(const std::function<void()>& f) {
   return "";
 }
 
-struct Fixture : ::testing::Test {
+struct CreationList : ::testing::Test {
   TTempDir tmp;
   TFakeVolumes vol;
   TcISOHolder list{&vol};
@@ -58,7 +58,7 @@ struct Fixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(Fixture, AddMeasuresAndReports) {
+TEST_F(CreationList, AddMeasuresAndReports) {
   std::vector<std::string> events;
   list.OnSizeChanged = [&](long double kb) { events.push_back("kb " + std::to_string(static_cast<long long>(kb))); };
   list.OnJobAdded = [&](TcISO* j) { events.push_back("added " + j->ImageName); };
@@ -88,7 +88,7 @@ TEST_F(Fixture, AddMeasuresAndReports) {
   EXPECT_EQ(events, (std::vector<std::string>{"kb 4", "added game.tar.iso", "kb 0", "removed " + tmp / "src"}));
 }
 
-TEST_F(Fixture, DuplicatesAreRefusedAndTheListStays) {
+TEST_F(CreationList, DuplicatesAreRefusedAndTheListStays) {
   vol.Free["d"] = 10 * GB;
   tmp.Write("Src/a", "a");
   tmp.Write("other/a", "a");
@@ -105,7 +105,7 @@ TEST_F(Fixture, DuplicatesAreRefusedAndTheListStays) {
   EXPECT_EQ(list.TotalFiles, 1u);
 }
 
-TEST_F(Fixture, FourGiBRuleByFileSystem) {
+TEST_F(CreationList, FourGiBRuleByFileSystem) {
   struct Case {
     uint64_t bytes;
     const char* fs;
@@ -126,7 +126,7 @@ TEST_F(Fixture, FourGiBRuleByFileSystem) {
   }
 }
 
-TEST_F(Fixture, FreeSpaceIsSharedPerVolume) {
+TEST_F(CreationList, FreeSpaceIsSharedPerVolume) {
   const std::string a = Source("a", 3 * GB), b = Source("b", 3 * GB);
   vol.Free["d"] = 5 * GB;
   vol.Free["e"] = 5 * GB;
@@ -147,7 +147,7 @@ TEST_F(Fixture, FreeSpaceIsSharedPerVolume) {
   EXPECT_EQ(ErrorOf([&] { exact.AddJob(a, "/vol/f", "a", false); }), "");
 }
 
-TEST_F(Fixture, EditCountsTheJobOnceAndChecksTheName) {
+TEST_F(CreationList, EditCountsTheJobOnceAndChecksTheName) {
   const std::string a = Source("a", 3 * GB), b = Source("b", 1 * GB);
   vol.Free["d"] = 3 * GB;
   vol.Free["e"] = 1 * GB;
@@ -162,7 +162,7 @@ TEST_F(Fixture, EditCountsTheJobOnceAndChecksTheName) {
   EXPECT_EQ(job->TargetFolder, "/vol/d/x/");
 }
 
-TEST_F(Fixture, JobFileRoundTripAppends) {
+TEST_F(CreationList, JobFileRoundTripAppends) {
   vol.Free["d"] = 10 * GB;
   tmp.Write("one/a", "1");
   tmp.Write("two/a", "22");
@@ -188,7 +188,7 @@ TEST_F(Fixture, JobFileRoundTripAppends) {
   EXPECT_EQ(again.Count(), 3u);
 }
 
-TEST_F(Fixture, JobFileEdges) {
+TEST_F(CreationList, JobFileEdges) {
   vol.Free["d"] = 10 * GB;
   tmp.Write("missing.cjf", "[Other]\nx=1\n");
   EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(tmp / "missing.cjf"); }), "There are no jobs in this file");
@@ -203,7 +203,7 @@ TEST_F(Fixture, JobFileEdges) {
   EXPECT_EQ(list.Count(), 1u);
 }
 
-TEST_F(Fixture, UnmeasurableSourceIsRefused) {
+TEST_F(CreationList, UnmeasurableSourceIsRefused) {
   vol.Free["d"] = 10 * GB;
   EXPECT_NE(ErrorOf([&] { list.AddJob(tmp / "nowhere", "/vol/d", "x", false); }), "");
   EXPECT_EQ(list.Count(), 0u);

@@ -1,0 +1,151 @@
+// Multigame builds: a local root plus game folders and game images (images this builder made),
+// each game's root with its entry and picture files.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "builder/BuildHelpers.h"
+#include "builder/ImageChecker.h"
+#include "core/uISOExtract.h"
+#include "platform/Errors.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Multigame : ::testing::Test {
+  TTempDir tmp;
+  std::string gameImage;
+
+  void SetUp() override {
+    tmp.Write("menu/default.xbe", MakeXbe(u"Menu"));
+    tmp.Write("menu/media/font", Pattern("font", 3000));
+    tmp.Write("folder game/default.xbe", MakeXbe(u"Folder"));
+    tmp.Write("folder game/data/level1", Pattern("level1", 70000));
+    tmp.Write("imgsrc/default.xbe", MakeXbe(u"Image: Two!"));
+    tmp.Write("imgsrc/odd", Pattern("odd", 5000));
+    tmp.Write("imgsrc/sub/deeper/x", Pattern("x", 4096));
+    MakeFolder(tmp / "imgsrc/hollow");
+    tmp.Write("entries/MXM_Entry.xml", "<entry/>");
+    tmp.Write("entries/MXM_SS.png", Pattern("png", 1234));
+    TRecordingBuilder maker;
+    gameImage = tmp / "game.iso";
+    if (!maker.Build(tmp / "imgsrc", gameImage)) throw std::runtime_error("game image not built");
+  }
+};
+
+}  // namespace
+
+TEST_F(Multigame, GamesBecomeRootFoldersWithTheirExtraFiles) {
+  TRecordingBuilder r;
+  r.B.AddGame(tmp / "folder game/", tmp / "entries/MXM_Entry.xml", tmp / "entries/MXM_SS.png");
+  r.B.AddGame(gameImage, tmp / "entries/MXM_Entry.xml", "");
+  r.B.SetSource(tmp / "menu");  // no trailing separator: the games must still reach the root
+  ASSERT_TRUE(r.B.CreateImage(tmp / "multi.iso", tmp / "menu/", false));
+
+  const TCheckedImage img = CheckImage(tmp / "multi.iso");
+  for (const auto& p : img.Problems) ADD_FAILURE() << p;
+  EXPECT_EQ(img.Order.at(""), (std::vector<std::string>{"default.xbe", "folder game", "Image Two", "media"}));
+  EXPECT_EQ(img.Order.at("folder game"), (std::vector<std::string>{"data", "default.xbe", "MXM_Entry.xml", "MXM_SS.png"}));
+  EXPECT_EQ(img.Order.at("Image Two"), (std::vector<std::string>{"default.xbe", "hollow", "MXM_Entry.xml", "odd", "sub"}));
+  EXPECT_EQ(img.Find("Image Two/hollow")->Size, 0u);
+
+  TxISO iso;
+  iso.Open(tmp / "multi.iso");
+  ASSERT_TRUE(iso.Valid);
+  EXPECT_EQ(iso.Title, "Menu");
+  MakeFolder(tmp / "back");
+  iso.ExtractFolder(0, tmp / "back");
+  auto want = TreeOf(tmp / "menu");
+  for (const auto& [p, d] : TreeOf(tmp / "folder game")) want["folder game/" + p] = d;
+  for (const auto& [p, d] : TreeOf(tmp / "imgsrc")) want["Image Two/" + p] = d;
+  want["folder game/MXM_Entry.xml"] = want["Image Two/MXM_Entry.xml"] = "<entry/>";
+  want["folder game/MXM_SS.png"] = Pattern("png", 1234);
+  want["folder game/"] = want["Image Two/"] = "";
+  EXPECT_EQ(TreeOf(tmp / "back"), want);
+
+  // Bytes counted: local files with their zero fill, image files by their size only.
+  uint64_t total = 0;
+  for (const auto& [p, d] : want) total += d.size();
+  EXPECT_EQ(r.B.TotalSize, total);
+  const TProgressCall* odd = nullptr;
+  for (const auto& c : r.Calls)
+    if (c.FileName == gameImage + ":Image Two/odd") odd = &c;
+  ASSERT_NE(odd, nullptr);
+  EXPECT_EQ(odd->FilePos, 5000u);
+  const auto lastOf = [&](const std::string& name) {
+    for (auto it = r.Calls.rbegin(); it != r.Calls.rend(); ++it)
+      if (it->FileName == name) return it->BytesWritten;
+    return uint64_t{0};
+  };
+  // The entry file (8 bytes, its fill counted) is copied just before "odd" (5000, no fill counted).
+  const uint64_t afterXbe = lastOf(gameImage + ":Image Two/default.xbe");
+  EXPECT_EQ(lastOf("Image Two/MXM_Entry.xml") - afterXbe, 2048u);
+  EXPECT_EQ(odd->BytesWritten - afterXbe, 2048u + 5000u);
+  EXPECT_NE(lastOf(tmp / "folder game/MXM_SS.png"), 0u);
+}
+
+TEST_F(Multigame, ExtraFilesNeedTheEntryFile) {
+  struct Case {
+    std::string entry, picture;
+    std::vector<std::string> extras;
+  };
+  const std::vector<Case> cases = {
+      {"", tmp / "entries/MXM_SS.png", {}},
+      {tmp / "entries/gone.xml", tmp / "entries/MXM_SS.png", {"MXM_SS.png"}},
+      {tmp / "entries/MXM_Entry.xml", tmp / "entries/gone.png", {"MXM_Entry.xml"}},
+  };
+  for (const Case& c : cases) {
+    TRecordingBuilder r;
+    r.B.AddGame(tmp / "folder game", c.entry, c.picture);
+    r.B.SetSource(tmp / "menu");
+    ASSERT_TRUE(r.B.CreateImage(tmp / "multi.iso", tmp / "menu", false));
+    std::vector<std::string> want = {"data", "default.xbe"};
+    want.insert(want.end(), c.extras.begin(), c.extras.end());
+    EXPECT_EQ(CheckImage(tmp / "multi.iso").Order.at("folder game"), want) << c.entry << " " << c.picture;
+  }
+}
+
+TEST_F(Multigame, GameListRules) {
+  TXBOX_FILESYSTEM b;
+  EXPECT_THROW(b.AddGame(tmp / "nowhere", "", ""), EZevroError);
+  EXPECT_EQ(b.Games.Count(), 0u);
+  b.AddGame(tmp / "folder game", tmp / "entries/MXM_Entry.xml", tmp / "entries/MXM_SS.png");
+  b.AddGame(gameImage, "", "");
+  EXPECT_EQ(b.Games.GetGame(0)->Size, fs::file_size(tmp / "folder game/default.xbe") + 70000 + 8 + 1234);
+  EXPECT_EQ(b.Games.Size, b.Games.GetGame(0)->Size + b.Games.GetGame(1)->Size);
+  EXPECT_EQ(b.Games.FindByPath(tmp / "FOLDER GAME/"), b.Games.GetGame(0));
+  EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(1), 2), "Image Two");
+
+  // An image without a usable title is named after its file.
+  tmp.Write("untitled/readme", "r");
+  TRecordingBuilder maker;
+  ASSERT_TRUE(maker.Build(tmp / "untitled", tmp / "No Title!.iso"));
+  b.AddGame(tmp / "No Title!.iso", "", "");
+  EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(2), 3), "No Title");
+}
+
+TEST_F(Multigame, OutputMayNotBeAGameOrInsideOne) {
+  for (const std::string& out : {gameImage, tmp / "folder game/multi.iso"}) {
+    TRecordingBuilder r;
+    r.B.AddGame(tmp / "folder game", "", "");
+    r.B.AddGame(gameImage, "", "");
+    r.B.SetSource(tmp / "menu");
+    const std::string before = ReadWholeFile(gameImage);
+    EXPECT_THROW(r.B.CreateImage(out, tmp / "menu", false), EZevroError) << out;
+    EXPECT_EQ(ReadWholeFile(gameImage), before);
+  }
+}
+
+TEST_F(Multigame, AbortInsideAGameImageIsSilentAndLeavesNoTail) {
+  TRecordingBuilder r;
+  r.B.AddGame(gameImage, "", "");
+  r.B.SetSource(tmp / "menu");
+  r.Hook = [&](TRecordingBuilder& self) {
+    if (self.Calls.back().FileName == gameImage + ":Image Two/odd") self.B.Abort = true;
+  };
+  EXPECT_THROW(r.B.CreateImage(tmp / "multi.iso", tmp / "menu", false), EAbort);
+  const std::string bytes = ReadWholeFile(tmp / "multi.iso");
+  EXPECT_EQ(bytes.substr(16 * 2048, 6), std::string(6, '\0'));  // sector 16 never written
+}
