@@ -32,7 +32,7 @@ void TImageFixture::Descriptor(uint32_t rootSector, uint32_t rootSize, bool firs
   Put(kDescriptorOffset, std::string(s.begin(), s.end()));
 }
 
-void TImageFixture::RawEntry(uint64_t offset, const TEntrySpec& e, uint16_t left) {
+void TImageFixture::RawEntry(uint64_t offset, const TEntryDef& e, uint16_t left) {
   std::string b(14, '\0');
   auto put32 = [&](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i));
@@ -46,7 +46,7 @@ void TImageFixture::RawEntry(uint64_t offset, const TEntrySpec& e, uint16_t left
   Put(offset, b + e.Name);
 }
 
-uint32_t TImageFixture::Table(uint32_t sector, const std::vector<TEntrySpec>& entries) {
+uint32_t TImageFixture::Table(uint32_t sector, const std::vector<TEntryDef>& entries) {
   uint64_t pos = 0;
   std::vector<uint64_t> at;
   for (const auto& e : entries) {
@@ -83,24 +83,24 @@ uint32_t TableBytes(const std::vector<TNode>& entries) {
 uint32_t WriteFolder(TImageFixture& img, const std::vector<TNode>& entries, uint32_t sector) {
   const uint32_t size = TableBytes(entries);
   uint32_t next = sector + static_cast<uint32_t>(SectorsFor(size));
-  std::vector<TEntrySpec> specs;
+  std::vector<TEntryDef> defs;
   for (const auto& e : entries) {
-    TEntrySpec s{e.Name, e.Attributes ? e.Attributes : uint8_t(e.Folder ? 0x10 : 0x20), 0, 0};
+    TEntryDef s{e.Name, e.Attributes ? e.Attributes : uint8_t(e.Folder ? 0x10 : 0x20), 0, 0};
     if (!e.Folder) {
       s.StartSector = next;
       s.Size = static_cast<uint32_t>(e.Data.size());
       img.Put(SectorOffset(next), e.Data);
       next += static_cast<uint32_t>(SectorsFor(e.Data.size()));
     }
-    specs.push_back(s);
+    defs.push_back(s);
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     if (!entries[i].Folder || entries[i].Children.empty()) continue;
-    specs[i].StartSector = next;
-    specs[i].Size = TableBytes(entries[i].Children);
+    defs[i].StartSector = next;
+    defs[i].Size = TableBytes(entries[i].Children);
     next = WriteFolder(img, entries[i].Children, next);
   }
-  if (size) img.Table(sector, specs);
+  if (size) img.Table(sector, defs);
   return next;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-struct TEntrySpec {
+struct TEntryDef {
   std::string Name;
   uint8_t Attributes = 0x20;
   uint32_t StartSector = 0;
@@ -25,9 +25,9 @@ class TImageFixture {
   void PutU16(uint64_t offset, uint16_t v);
   // Writes entries into a table at `sector` by the placement rules (0xFF fill); returns its size in
   // bytes, a whole number of sectors.
-  uint32_t Table(uint32_t sector, const std::vector<TEntrySpec>& entries);
+  uint32_t Table(uint32_t sector, const std::vector<TEntryDef>& entries);
   // One raw entry at an exact byte offset, no padding.
-  void RawEntry(uint64_t offset, const TEntrySpec& e, uint16_t left = 0);
+  void RawEntry(uint64_t offset, const TEntryDef& e, uint16_t left = 0);
   void Fill(uint64_t offset, uint64_t length, uint8_t value);
   std::string Save(const std::filesystem::path& path) const;
 };
