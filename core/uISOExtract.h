@@ -44,6 +44,9 @@ class TxISO {
   TxISOProgressProc OnProgress;
   TxISOStatusProc OnStatus;
   int64_t DiscDescriptorSector = 0;
+  // Disc files of the run that could not be read (each was reported and not kept); the caller
+  // clears it with TotalDone, and a run with failures does not end as "Finished".
+  int32_t ReadFailures = 0;
 
   // Opens an image file: descriptor check, tree walk, title. An image without a descriptor leaves
   // Valid false (no error); a file that cannot be opened raises the file-open error. Either way no
