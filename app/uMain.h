@@ -5,6 +5,8 @@
 #include "app/Dialogs.h"
 #include "app/ImageLists.h"
 #include "app/ReportList.h"
+#include "core/uISOCreate.h"
+#include "core/uISOExtract.h"
 #include "drive/CDROM.h"
 #include "platform/FtpClient.h"
 
@@ -41,10 +43,6 @@ class TPathEdit;
 class TUpDown;
 
 class AppPaths;
-class TxISO;
-class TxISOHolder;
-class TcISO;
-class TcISOHolder;
 class TGame;
 class TGameHolder;
 class TFTPFileList;
@@ -77,19 +75,19 @@ public:
     void RegisterPictureFormats();
 
     // Model procedures of the job lists.
-    void ExtractJobAdded(TxISO& job);
+    void ExtractJobAdded(TxISO* job);
     void ExtractJobRemoved(const std::string& imageFile);
     void ExtractJobStatus(const std::string& imageFile, const std::string& status);
-    void ScanJobAdded(TxISO& job);
+    void ScanJobAdded(TxISO* job);
     void ScanJobRemoved(const std::string& imageFile);
-    void CreateJobAdded(TcISO& job);
+    void CreateJobAdded(TcISO* job);
     void CreateJobRemoved(const std::string& source);
     void CreateTotalsChanged();
     void CreateJobStatus(const std::string& source, const std::string& status);
-    void FTPJobAdded(TFTPFileList& job);
+    void FTPJobAdded(TFTPFileList* job);
     void FTPJobRemoved(const std::string& path);
     void FTPJobStatus(const std::string& path, const std::string& boxDir, const std::string& status);
-    void GameAdded(TListView* list, TGame& game);
+    void GameAdded(TListView* list, TGame* game);
     void GameRemoved(TListView* list, const std::string& gamePath, const std::string& menuName);
     void UsedChanged(QProgressBar* bar, QLabel* label, int64_t sizeMB);
     void DiscSizeChanged(QComboBox* list, QProgressBar* bar, int64_t sizeMB);
@@ -110,7 +108,12 @@ public:
     void Minimize1Click();
     void Restore1Click();
 
-    // Models (created in the constructor, live as long as the window); they join as their layers land.
+    // Models (created in the constructor, live as long as the window).
+    std::unique_ptr<TxISOHolder> FExtractJobs;
+    std::unique_ptr<TcISOHolder> FCreateJobs;
+    std::unique_ptr<TxISOHolder> FScanJobs;
+    // (the MenuX and MXM projects and the FTP queue join here)
+    std::unique_ptr<TxISO> FExploreImage;
 
     // Picture editor state.
     std::string FUndoFormat;

@@ -3,6 +3,7 @@
 #include "app/uMain.h"
 
 #include "app/AppTitle.h"
+#include "app/NumberText.h"
 #include "app/PageControl.h"
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
@@ -31,6 +32,11 @@ QString Str(const std::string& text)
     return QString::fromStdString(text);
 }
 
+QString MBText(double mb)
+{
+    return QString::fromStdString(FormatMB(mb));
+}
+
 QString Colon(const char* key)
 {
     return Tx(key) + QLatin1Char(':');
@@ -56,6 +62,10 @@ TfMain::TfMain(const AppPaths& paths, QWidget* parent) : QMainWindow(parent), FP
 TfMain::~TfMain()
 {
     // The models go first, so no model procedure reaches a list that is being torn down.
+    FExploreImage.reset();
+    FScanJobs.reset();
+    FCreateJobs.reset();
+    FExtractJobs.reset();
     if (fMain == this)
         fMain = nullptr;
 }
@@ -100,7 +110,114 @@ void TfMain::FormCreate()
 
 void TfMain::InstallModels()
 {
+    // 6.
+    FExtractJobs = std::make_unique<TxISOHolder>();
+    FExtractJobs->OnJobAdded = [this](TxISO* job) { ExtractJobAdded(job); };
+    FExtractJobs->OnJobRemoved = [this](const std::string& image) { ExtractJobRemoved(image); };
     lvISOExtractSelectItem();
+    // 7.
+    FScanJobs = std::make_unique<TxISOHolder>();
+    FScanJobs->OnJobAdded = [this](TxISO* job) { ScanJobAdded(job); };
+    FScanJobs->OnJobRemoved = [this](const std::string& image) { ScanJobRemoved(image); };
+    // 8. (OnFilesChanged stays empty)
+    FCreateJobs = std::make_unique<TcISOHolder>();
+    FCreateJobs->OnJobAdded = [this](TcISO* job) { CreateJobAdded(job); };
+    FCreateJobs->OnSizeChanged = [this](long double) { CreateTotalsChanged(); };
+    FCreateJobs->OnJobRemoved = [this](const std::string& source) { CreateJobRemoved(source); };
+    // 9.-11. (pending: the multigame projects and the FTP queue)
+    // 12.
+    FExploreImage = std::make_unique<TxISO>();
+
+    // The lists report their own changes to the select and change handlers.
+    connect(lvISOExtract, &QTreeWidget::itemSelectionChanged, this, [this] { lvISOExtractSelectItem(); });
+    connect(lvFTP, &QTreeWidget::itemSelectionChanged, this, [this] { lvFTPSelectItem(); });
+    connect(lvScan, &QTreeWidget::itemSelectionChanged, this, [this] { LvScanSelectItem(); });
+    auto creationChanged = [this] { lvCreateISOChange(); };
+    connect(lvCreateISO, &QTreeWidget::itemSelectionChanged, this, creationChanged);
+    connect(lvCreateISO->model(), &QAbstractItemModel::rowsInserted, this, creationChanged);
+    connect(lvCreateISO->model(), &QAbstractItemModel::rowsRemoved, this, creationChanged);
+}
+
+void TfMain::UpdateExtractTotals()
+{
+    lExTotalISOsShow->setText(QString::number(FExtractJobs->Count()));
+    lExTotalSizeShow->setText(MBText(FExtractJobs->TotalKB() / 1024));
+}
+
+void TfMain::UpdateScanTotals()
+{
+    lScanTotalFoundShow->setText(QString::number(FScanJobs->Count()));
+    lScanTotalSizeShow->setText(MBText(FScanJobs->TotalKB() / 1024));
+}
+
+void TfMain::ExtractJobAdded(TxISO* job)
+{
+    QTreeWidgetItem* row = lvISOExtract->AddRow(
+        QString(), {Str(job->ImageFile), Str(job->TargetFolder), MBText(double(job->TotalSize) / 1048576),
+                    QStringLiteral("Waiting")});
+    lvISOExtract->SelectRow(row, true);
+    lvISOExtract->SetChecked(row, job->AutoPatch);
+    if (!job->OnStatus)
+        job->OnStatus = [this](const std::string& image, const std::string& status) { ExtractJobStatus(image, status); };
+    UpdateExtractTotals();
+}
+
+void TfMain::ExtractJobRemoved(const std::string& imageFile)
+{
+    if (QTreeWidgetItem* row = lvISOExtract->FindSubItem(0, Str(imageFile)))
+        lvISOExtract->DeleteRow(row);
+    UpdateExtractTotals();
+}
+
+void TfMain::ExtractJobStatus(const std::string& imageFile, const std::string& status)
+{
+    QString image = Str(imageFile);
+    for (int i = 0; i < lvISOExtract->Count(); ++i)
+        if (TListView::SubItem(lvISOExtract->Row(i), 0) == image)
+            TListView::SetSubItem(lvISOExtract->Row(i), 3, Str(status));
+}
+
+void TfMain::ScanJobAdded(TxISO* job)
+{
+    QTreeWidgetItem* row =
+        lvScan->AddRow(Str(job->Title), {Str(job->ImageFile), MBText(double(job->TotalSize) / 1048576)});
+    lvScan->SelectRow(row, true);
+}
+
+void TfMain::ScanJobRemoved(const std::string& imageFile)
+{
+    if (QTreeWidgetItem* row = lvScan->FindSubItem(0, Str(imageFile)))
+        lvScan->DeleteRow(row);
+    UpdateScanTotals();
+    LvScanSelectItem();
+}
+
+void TfMain::CreateJobAdded(TcISO* job)
+{
+    QTreeWidgetItem* row = lvCreateISO->AddRow(
+        Str(job->Source), {Str(job->TargetFolder), Str(job->ImageName), MBText(double(job->TotalSize) / 1048576),
+                           Str(job->Status)});
+    lvCreateISO->SelectRow(row, false);
+    lCrTotaltoCreateShow->setText(QString::number(FCreateJobs->Count()));
+    job->OnStatus = [this](const std::string& source, const std::string& status) { CreateJobStatus(source, status); };
+    lvCreateISO->SetRowPicture(row, ImageList2.Icon(job->FromFtp ? 21 : 7));
+}
+
+void TfMain::CreateJobRemoved(const std::string& source)
+{
+    if (QTreeWidgetItem* row = lvCreateISO->FindCaption(Str(source)))
+        lvCreateISO->DeleteRow(row);
+}
+
+void TfMain::CreateTotalsChanged()
+{
+    UpdateCreateTotals();
+}
+
+void TfMain::CreateJobStatus(const std::string& source, const std::string& status)
+{
+    if (QTreeWidgetItem* row = lvCreateISO->FindCaption(Str(source), true))
+        TListView::SetSubItem(row, 3, Str(status));
 }
 
 namespace {
@@ -229,8 +346,11 @@ void TfMain::ApplyLanguage()
         lvCreateISO->SetColumnCaption(i, Tx(creationColumns[i]));
     lCrTotaltoCreate->setText(Colon("Total ISO's"));
     lCrTotalSize->setText(Colon("Total size"));
-    // The totals come from the model, so re-applying the texts keeps them true.
-    UpdateCreateTotals();
+    lCrTotaltoCreateShow->setText(QStringLiteral("0"));
+    lCrTotalSizeShow->setText(QStringLiteral("0 MB"));
+    // Queued jobs keep true totals when the texts are applied again.
+    if (FCreateJobs && FCreateJobs->Count() > 0)
+        UpdateCreateTotals();
 
     btnMenuXAddFolder->setText(Tx("Add Folder"));
     btnMenuXAddISO->setText(Tx("Add ISO"));
@@ -343,13 +463,19 @@ void TfMain::FillThemeList(bool atStart)
 
 void TfMain::UpdateCreateTotals()
 {
-    lCrTotaltoCreateShow->setText(QStringLiteral("0"));
-    lCrTotalSizeShow->setText(QStringLiteral("0 MB"));
+    lCrTotalSizeShow->setText(MBText(double(FCreateJobs->TotalKB / 1024)));
+    lCrTotaltoCreateShow->setText(QString::number(FCreateJobs->Count()));
 }
 
 void TfMain::lvISOExtractSelectItem()
 {
-    if (!lvISOExtract->Selected()) {
+    QTreeWidgetItem* selected = lvISOExtract->Selected();
+    TxISO* job = selected ? FExtractJobs->FindByImage(TListView::SubItem(selected, 0).toStdString()) : nullptr;
+    if (job) {
+        lExXBETitleShow->setText(Str(job->Title));
+        lExFoldersShow->setText(QString::number(job->FolderCount));
+        lExTotalFilesShow->setText(QString::number(job->FileCount));
+    } else if (!selected) {
         lExXBETitleShow->clear();
         lExFoldersShow->clear();
         lExTotalFilesShow->clear();
@@ -384,7 +510,13 @@ void TfMain::lvFTPSelectItem()
 
 void TfMain::LvScanSelectItem()
 {
-    if (!lvScan->Selected()) {
+    QTreeWidgetItem* selected = lvScan->Selected();
+    TxISO* job = selected ? FScanJobs->FindByImage(TListView::SubItem(selected, 0).toStdString()) : nullptr;
+    if (job) {
+        lScanXBETitileShow->setText(Str(job->Title));
+        lScanFilesShow->setText(QString::number(job->FileCount));
+        lScanFoldersShow->setText(QString::number(job->FolderCount));
+    } else if (!selected) {
         lScanXBETitileShow->clear();
         lScanFilesShow->clear();
         lScanFoldersShow->clear();

@@ -6,6 +6,7 @@
 #include "app/PageControl.h"
 #include "app/UpDown.h"
 #include "app/uMain.h"
+#include "core/XDFSMakerUnit.h"
 #include "platform/AppPaths.h"
 #include "platform/ScriptedMessageBox.h"
 
@@ -60,6 +61,21 @@ QStringList ShootAndCheckTabs(TfMain& w, const QString& tag)
     }
     w.PageControl->setCurrentIndex(0);
     return problems;
+}
+
+// A small image built by our builder from a folder with two files and a sub-folder.
+std::string BuildImage(const TTempDir& dir, const std::string& name)
+{
+    std::string source = dir / (name + "-src");
+    dir.Write(name + "-src/a.bin", std::string(5000, 'a'));
+    dir.Write(name + "-src/sub/b.bin", std::string(3000, 'b'));
+    std::string image = dir / (name + ".iso");
+    TXBOX_FILESYSTEM builder;
+    builder.SetSource(source);
+    builder.SetImageFile(image);
+    if (!builder.CreateImage(image, source, false))
+        qFatal("image not built");
+    return image;
 }
 
 // A German section for the texts the window takes, with long words where German has them.
@@ -295,6 +311,71 @@ private slots:
         QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("650 mb CD-R(W)"));
         // A theme that is not installed leaves the theme list without a selection.
         QCOMPARE(w->cbxMenuXTheme->currentIndex(), -1);
+    }
+
+    void modelsAreWiredToTheLists()
+    {
+        TTempDir dir("models");
+        TScriptedMessageBox boxes;
+        auto w = StartWindow(dir);
+        std::string image = BuildImage(dir, "game");
+        std::string target = dir / "out/";
+
+        w->FExtractJobs->AddImage(image, target);
+        QCOMPARE(w->lvISOExtract->Count(), 1);
+        QTreeWidgetItem* row = w->lvISOExtract->Row(0);
+        QCOMPARE(row->text(0), QString());
+        QCOMPARE(TListView::SubItem(row, 0), QString::fromStdString(image));
+        QCOMPARE(TListView::SubItem(row, 1), QString::fromStdString(target));
+        QCOMPARE(TListView::SubItem(row, 2), QStringLiteral("0.01 MB"));
+        QCOMPARE(TListView::SubItem(row, 3), QStringLiteral("Waiting"));
+        QVERIFY(row->isSelected());
+        QCOMPARE(w->lExTotalISOsShow->text(), QStringLiteral("1"));
+        QCOMPARE(w->lExTotalFilesShow->text(), QStringLiteral("2"));
+        QCOMPARE(w->lExFoldersShow->text(), QStringLiteral("1"));
+        QVERIFY(w->btnExStart->isEnabled());
+        QVERIFY(w->btnExRemove->isEnabled());
+        QVERIFY(w->mnuSISOExtraction->isEnabled());
+        w->FExtractJobs->GetJob(0)->SetStatus("Active");
+        QCOMPARE(TListView::SubItem(row, 3), QStringLiteral("Active"));
+        w->FExtractJobs->RemoveByImage(image);
+        // As the Remove command does after the model's removal.
+        w->lvISOExtractSelectItem();
+        QCOMPARE(w->lvISOExtract->Count(), 0);
+        QCOMPARE(w->lExTotalISOsShow->text(), QStringLiteral("0"));
+        QCOMPARE(w->lExTotalSizeShow->text(), QStringLiteral("0.00 MB"));
+        QVERIFY(!w->btnExStart->isEnabled());
+        QVERIFY(w->lExXBETitleShow->text().isEmpty());
+
+        w->FScanJobs->ScanFolder(dir.Path());
+        QCOMPARE(w->lvScan->Count(), 1);
+        QCOMPARE(TListView::SubItem(w->lvScan->Row(0), 0), QString::fromStdString(image));
+        QVERIFY(!w->lvScan->Checked(w->lvScan->Row(0)));
+
+        std::string source = dir / "game-src";
+        w->FCreateJobs->AddJob(source, dir / "images", "game.iso", false);
+        QCOMPARE(w->lvCreateISO->Count(), 1);
+        QTreeWidgetItem* created = w->lvCreateISO->Row(0);
+        QCOMPARE(created->text(0), QString::fromStdString(w->FCreateJobs->GetJob(0)->Source));
+        QCOMPARE(TListView::SubItem(created, 0), QString::fromStdString(w->FCreateJobs->GetJob(0)->TargetFolder));
+        QCOMPARE(TListView::SubItem(created, 1), QStringLiteral("game.iso"));
+        QVERIFY(!created->icon(0).isNull());
+        QCOMPARE(w->lCrTotaltoCreateShow->text(), QStringLiteral("1"));
+        QCOMPARE(w->lCrTotalSizeShow->text(), QStringLiteral("0.01 MB"));
+        QVERIFY(w->btnCrStart->isEnabled());
+        QVERIFY(w->btnCrEdit->isEnabled());
+        QVERIFY(w->mnuSISOCreation->isEnabled());
+        w->FCreateJobs->GetJob(0)->SetStatus("Finished");
+        QCOMPARE(TListView::SubItem(created, 3), QStringLiteral("Finished"));
+
+        // Applying the texts again (as after the preferences) keeps the queued totals.
+        w->ApplyLanguage();
+        QCOMPARE(w->lCrTotaltoCreateShow->text(), QStringLiteral("1"));
+        QCOMPARE(w->lCrTotalSizeShow->text(), QStringLiteral("0.01 MB"));
+        w->FCreateJobs->RemoveBySource(w->FCreateJobs->GetJob(0)->Source);
+        QCOMPARE(w->lvCreateISO->Count(), 0);
+        QVERIFY(!w->btnCrStart->isEnabled());
+        QVERIFY(boxes.Boxes().empty());
     }
 
     void closingWritesNothing()
