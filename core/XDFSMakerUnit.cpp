@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
@@ -13,9 +13,7 @@
 #include "core/ImageOutput.h"
 #include "core/XDFSMakerPaths.h"
 #include "core/XdvdfsLayout.h"
-#include "core/uLanguage.h"
 #include "core/uTools.h"
-#include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"
@@ -92,7 +90,7 @@ class TLocalSource : public TBuildSource {
   void Gather(const TEntradaDir& folder, std::vector<TEntradaDir>& out) override {
     const std::string dir = WithSlash(folder.SourcePath);
     DIR* d = ::opendir(dir.c_str());
-    if (!d) throw EZevroError(Quoted(dir) + " cannot be read. " + std::strerror(errno));
+    if (!d) throw EZevroError(Quoted(dir) + " cannot be read. " + SystemErrorText(errno));
     struct Closer {
       DIR* d;
       ~Closer() { ::closedir(d); }
@@ -220,15 +218,12 @@ void TXBOX_FILESYSTEM::AddGameFiles(const TGame& game, const std::string& folder
                                     std::vector<TEntradaDir>& out) {
   if (game.EntryFile.empty()) return;
   for (const std::string* file : {&game.EntryFile, &game.PictureFile}) {
-    if (file->empty()) continue;
-    const auto size = RegularFileSize(*file);
-    if (!size) continue;
     struct stat st {};
-    ::stat(file->c_str(), &st);
+    if (file->empty() || ::stat(file->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     TEntradaDir e;
     const std::string name = LastComponent(*file);
     e.Name = ImageNameFromLocal(name, *file);
-    e.Size = *size;
+    e.Size = static_cast<uint64_t>(st.st_size);
     e.Attributes = (st.st_mode & S_IWUSR) ? 0 : xdvdfs::kAttrReadOnly;
     e.SourcePath = *file;
     e.Source = Local;

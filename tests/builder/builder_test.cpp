@@ -333,3 +333,27 @@ TEST(Builder, ReadOnlyFilesKeepTheirAttribute) {
   ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
   EXPECT_EQ(CheckImage(tmp / "out.iso").Find("ro")->Attributes, 0x21);
 }
+
+TEST(Builder, ImageNamesFromLocalNames) {
+  struct Case {
+    std::string local;
+    std::string stored;  // empty: refused
+  };
+  const std::vector<Case> cases = {
+      {"plain.txt", "plain.txt"},
+      {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC", "Gr\xFC\xDF" "e \x80"},  // "Grüße €"
+      {std::string(255, 'n'), std::string(255, 'n')},
+      {std::string(256, 'n'), ""},
+      {"\xC3\xA9" + std::string(254, 'n'), "\xE9" + std::string(254, 'n')},  // 256 bytes locally, 255 stored
+      {"", ""},
+      {"\xE6\x97\xA5", ""},
+      {"bad\xFFutf8", ""},
+  };
+  for (const Case& c : cases) {
+    if (c.stored.empty()) {
+      EXPECT_THROW(XDFSMakerUnit::ImageNameFromLocal(c.local, "where"), EZevroError) << c.local;
+    } else {
+      EXPECT_EQ(XDFSMakerUnit::ImageNameFromLocal(c.local, "where"), c.stored);
+    }
+  }
+}
