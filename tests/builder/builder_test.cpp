@@ -357,3 +357,28 @@ TEST(Builder, ImageNamesFromLocalNames) {
     }
   }
 }
+
+TEST(Builder, AbortPollsBeforeEachFileAndSubFolder) {
+  // Root table at 33; "a" (3000 bytes) at 34-35, "b" (100 bytes) at 36, then "sub" at 37.
+  struct Case {
+    size_t abortAtCall;
+    uint32_t volumeSectors;
+  };
+  const std::vector<Case> cases = {{1, 36}, {2, 36}, {3, 37}, {4, 37}};
+  for (const Case& c : cases) {
+    TTempDir tmp;
+    tmp.Write("src/a", Pattern("a", 3000));
+    tmp.Write("src/b", Pattern("b", 100));
+    tmp.Write("src/sub/c", "c");
+    TRecordingBuilder r;
+    r.Hook = [&](TRecordingBuilder& self) {
+      if (self.Calls.size() == c.abortAtCall) self.B.Abort = true;
+    };
+    EXPECT_FALSE(r.Build(tmp / "src", tmp / "out.iso"));
+    const std::string bytes = ReadWholeFile(tmp / "out.iso");
+    EXPECT_EQ(bytes.size(), c.volumeSectors * 2048ull + 1048576) << c.abortAtCall;
+    EXPECT_EQ(xdvdfs::LoadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 32768 + 80), c.volumeSectors);
+    // The root table was never rewritten: the sub-folder it names was not written.
+    EXPECT_EQ(CheckImage(tmp / "out.iso").Find("sub")->StartSector, 0u);
+  }
+}
