@@ -1,0 +1,293 @@
+#include "multigame/uMultigame.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/uISOExtract.h"
+#include "core/uLanguage.h"
+#include "core/uTools.h"
+#include "multigame/picture/Picture.h"
+#include "platform/AppPaths.h"
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/IniFile.h"
+
+namespace uMultigame {
+
+using zt::picture::TPicture;
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// Names and paths are compared like the menu tools always did: letters A-Z ignoring case.
+bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string LowerExtension(const std::string& path) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& ch : ext)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return ext;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  TFileStream file = TFileStream::OpenRead(path);
+  std::string bytes(file.Size(), '\0');
+  file.ReadExact(bytes.data(), bytes.size());
+  return bytes;
+}
+
+// Writes beside the target and renames, so the target is either the old file or the complete
+// new one.
+void WriteFileWhole(const std::string& path, const std::string& bytes) {
+  const std::string part = path + ".part" + std::to_string(::getpid());
+  try {
+    TFileStream out = TFileStream::Create(part);
+    out.Write(bytes.data(), bytes.size());
+  } catch (...) {
+    std::remove(part.c_str());
+    throw;
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    std::remove(part.c_str());
+    throw EZevroError("Cannot create file " + Quoted(path) + ". " + std::strerror(err));
+  }
+}
+
+std::string DuplicateNameMessage(const std::string& name) {
+  return Lang.Text("Name") + ": " + Quoted(name) + " " + Lang.Text("is allready selected!");
+}
+
+}  // namespace
+
+// ---- games ---------------------------------------------------------------------------------
+
+TGame::TGame() : Image(std::make_unique<TxISO>()) {}
+TGame::~TGame() = default;
+
+std::string ShrinkPicture(const TPicture& full, size_t encodedSize, const TPngEncoder& encode,
+                          const std::string& fileName) {
+  if (encodedSize < kPictureTargetSize)
+    throw std::invalid_argument("ShrinkPicture: the picture is small enough already");
+  const int width = full.Width(), height = full.Height();
+  int a = 10, b = 10, c = 10;
+  if (encodedSize >= kPictureStageSize) a = 2;
+  if (encodedSize / 2 >= kPictureStageSize) b = 2;
+  auto cut = [&](int d) {
+    if (a > 2) return d / a;
+    if (b > 2) return d / 2 + d / b;
+    return (d / 2) / 2 + d / 2 + d / c;
+  };
+  std::string png;
+  size_t size = encodedSize;
+  while (size >= kPictureTargetSize) {
+    // The pass with c = 6 keeps 1/12 of each side; the next would keep nothing.
+    if (a <= 2 && b <= 2 && c <= 4)
+      throw EZevroError(Quoted(fileName) +
+                        " is too large for a menu picture, even at 1/12 of its size");
+    png = encode(full.ResizedNearest(width - cut(width), height - cut(height)));
+    size = png.size();
+    if (a > 2)
+      a -= 2;
+    else if (b > 2)
+      b -= 2;
+    else
+      c -= 2;
+  }
+  return png;
+}
+
+TPreparedPicture PreparePictureBytes(const std::string& source, const TPngEncoder& encode) {
+  const std::string ext = LowerExtension(source);
+  std::string s1 = ReadWholeFile(source);
+  if (ext == ".png" && s1.size() <= kPictureKeepSize) return {true, {}};
+  if (ext != ".png") s1 = encode(TPicture::Decode(s1, ext, source));
+  if (s1.size() < kPictureTargetSize) return {false, std::move(s1)};
+  const TPicture full = TPicture::Decode(s1, ".png", source);
+  return {false, ShrinkPicture(full, s1.size(), encode, source)};
+}
+
+void TGame::PreparePicture(const AppPaths& paths) {
+  const TPreparedPicture prepared =
+      PreparePictureBytes(Picture, [](const TPicture& p) { return p.EncodePng(); });
+  if (prepared.Unchanged) return;
+  const std::filesystem::path tmp(paths.TmpDir());
+  std::error_code ignored;  // a folder that cannot be made shows up as the write's error
+  std::filesystem::create_directories(tmp, ignored);
+  const std::string target =
+      (tmp / std::filesystem::path(Picture).filename().replace_extension(".png")).string();
+  WriteFileWhole(target, prepared.Png);
+  Picture = target;
+}
+
+// ---- the project ---------------------------------------------------------------------------
+
+TGameHolder::TGameHolder() = default;
+TGameHolder::~TGameHolder() = default;
+
+TGame& TGameHolder::GetGame(int index) const {
+  if (index < 0 || index >= Count())
+    throw EZevroError("List index out of bounds (" + std::to_string(index) + ")");
+  return *games_[static_cast<size_t>(index)];
+}
+
+TGame& TGameHolder::AddGame(const std::string& name, const std::string& description,
+                            const std::string& gamePath, const std::string& picture) {
+  auto game = std::make_unique<TGame>();
+  struct stat st{};
+  if (gamePath.empty() || ::stat(gamePath.c_str(), &st) != 0)
+    throw EZevroError(Quoted(gamePath) + " " + Lang.Text("does not exists!"));
+  game->SetMenuName(name);
+  game->SetDescription(description);
+  game->SetGamePath(gamePath);
+  game->SetPicture(picture);
+  if (S_ISDIR(st.st_mode)) {
+    TDirectoryInfo info;
+    GetDirectoryInfo(gamePath, true, info);
+    game->SetSizeMB(info.Size / 1024 / 1024);
+  } else {
+    // Only a regular file can be an image; opening a pipe or a device here could hang.
+    if (S_ISREG(st.st_mode)) game->Image->Open(gamePath);
+    if (!S_ISREG(st.st_mode) || !game->Image->Valid)
+      throw EZevroError(Quoted(gamePath) + " " + Lang.Text("does not seem like a XISO-File"));
+    game->SetSizeMB(game->Image->TotalSize / 1048576);
+  }
+  return Add(std::move(game));
+}
+
+void TGameHolder::CheckUniqueName(const std::string& name, const TGame* skip) const {
+  for (const auto& other : games_)
+    if (other.get() != skip && SameTextIgnoringCase(other->MenuName, name))
+      throw EZevroError(DuplicateNameMessage(name));
+}
+
+TGame& TGameHolder::Add(std::unique_ptr<TGame> game) {
+  for (const auto& other : games_) {
+    if (SameTextIgnoringCase(other->MenuName, game->MenuName))
+      throw EZevroError(DuplicateNameMessage(game->MenuName));
+    if (SameTextIgnoringCase(other->GamePath, game->GamePath))
+      throw EZevroError(Lang.Text("Select game-folder") + " " + Lang.Text("is allready selected!"));
+  }
+  if (UsedSizeMB + game->SizeMB > DiscSizeMB)
+    throw EZevroError(Lang.Text("Not enough space for this game!"));
+  games_.push_back(std::move(game));
+  TGame& added = *games_.back();
+  SetUsedSizeMB(UsedSizeMB + added.SizeMB);
+  if (OnGameAdded) OnGameAdded(added);
+  return added;
+}
+
+TGame* TGameHolder::FindByPath(const std::string& path) const {
+  for (auto it = games_.rbegin(); it != games_.rend(); ++it)
+    if (SameTextIgnoringCase((*it)->GamePath, path)) return it->get();
+  return nullptr;
+}
+
+void TGameHolder::EditGame(const std::string& name, const std::string& description,
+                           const std::string& gamePath, const std::string& picture, TGame& game) {
+  CheckUniqueName(name, &game);
+  game.SetGamePath(gamePath);
+  game.SetMenuName(name);
+  game.SetDescription(description);
+  game.SetPicture(picture);
+}
+
+int TGameHolder::IndexOf(const TGame& game) const {
+  for (size_t i = 0; i < games_.size(); ++i)
+    if (games_[i].get() == &game) return static_cast<int>(i);
+  return -1;
+}
+
+std::unique_ptr<TGame> TGameHolder::Delete(int index) {
+  (void)GetGame(index);  // range check
+  std::unique_ptr<TGame> game = std::move(games_[static_cast<size_t>(index)]);
+  games_.erase(games_.begin() + index);
+  const int64_t size = game->SizeMB;
+  SetUsedSizeMB(UsedSizeMB - size);
+  if (OnGameRemoved) OnGameRemoved(game->GamePath, game->MenuName, size);
+  return game;
+}
+
+void TGameHolder::Remove(TGame& game) { Delete(IndexOf(game)); }
+
+void TGameHolder::SetDiscSizeMB(int64_t sizeMB) {
+  DiscSizeMB = sizeMB;
+  if (OnDiscSizeChanged) OnDiscSizeChanged(sizeMB);
+}
+
+void TGameHolder::SetSkin(const std::string& name) {
+  Skin = name;
+  if (OnSkinChanged) OnSkinChanged(name);
+}
+
+void TGameHolder::SetUsedSizeMB(int64_t sizeMB) {
+  UsedSizeMB = sizeMB;
+  if (OnUsedChanged) OnUsedChanged(sizeMB);
+}
+
+// ---- job files -----------------------------------------------------------------------------
+
+void TGameHolder::LoadFromFile(const std::string& fileName) {
+  const TIniFile ini(fileName);
+  const int count = ini.ReadInteger("Jobcount", "count", 0);
+  if (count <= 0) throw EZevroError("There are no jobs in this file");
+  SetSkin(ini.ReadString("Multigame", "ThemeSkin", "Default"));
+  SetDiscSizeMB(ini.ReadInteger("Multigame", "Disksize", 0));
+  for (int n = 1; n <= count; ++n) {
+    const std::string section = "Job" + std::to_string(n);
+    AddGame(ini.ReadString(section, "name", ""), ini.ReadString(section, "discription", ""),
+            ini.ReadString(section, "gamefolder", ""), ini.ReadString(section, "image", ""));
+  }
+}
+
+void TGameHolder::SaveToFile(const std::string& fileName) const {
+  if (DiscSizeMB < INT32_MIN || DiscSizeMB > INT32_MAX)
+    throw EZevroError("Range check error: the disc size of " + std::to_string(DiscSizeMB) +
+                      " MB cannot be saved in a job file");
+
+  // Built from nothing in a file of its own, so the job file holds exactly these keys, and
+  // moved over the old one only when complete.
+  const std::string fresh = fileName + ".new" + std::to_string(::getpid());
+  std::remove(fresh.c_str());
+  try {
+    TIniFile ini(fresh);
+    ini.WriteInteger("Jobcount", "count", Count());
+    ini.WriteString("Multigame", "ThemeSkin", Skin);
+    ini.WriteInteger("Multigame", "Disksize", static_cast<int>(DiscSizeMB));
+    for (int n = 1; n <= Count(); ++n) {
+      const TGame& game = GetGame(n - 1);
+      const std::string section = "Job" + std::to_string(n);
+      ini.WriteString(section, "name", game.MenuName);
+      ini.WriteString(section, "discription", game.Description);
+      ini.WriteString(section, "image", game.Picture);
+      ini.WriteString(section, "gamefolder", game.GamePath);
+    }
+    ini.UpdateFile();
+  } catch (...) {
+    std::remove(fresh.c_str());
+    throw;
+  }
+  if (std::rename(fresh.c_str(), fileName.c_str()) != 0) {
+    std::remove(fresh.c_str());
+    throw EZevroError("Unable to write to " + fileName);
+  }
+}
+
+}  // namespace uMultigame
