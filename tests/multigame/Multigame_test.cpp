@@ -9,6 +9,7 @@
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
+#include "TestHelpers.h"
 
 using uMultigame::TGame;
 using uMultigame::TGameHolder;
@@ -81,16 +82,6 @@ struct TSlotLog {
     h.OnSkinChanged = [this](const std::string& skin) { Calls.push_back("skin " + skin); };
   }
 };
-
-template <typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 std::vector<std::string> Names(const TGameHolder& h) {
   std::vector<std::string> out;

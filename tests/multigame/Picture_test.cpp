@@ -11,6 +11,7 @@
 #include "multigame/picture/PictureQt.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
+#include "TestHelpers.h"
 
 using zt::picture::FindPictureFormat;
 using zt::picture::FromQImage;
@@ -39,34 +40,11 @@ std::string QtEncode(const QImage& image, const char* format, int quality = -1) 
   return data.toStdString();
 }
 
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void PutBE32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (24 - 8 * i));
-}
-
 // The smallest GIF: one transparent pixel.
 const std::string kOnePixelGif(
     "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9\x04\x01\x00\x00\x00\x00"
     "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
     43);
-
-template <typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "(no error)";
-}
 
 }  // namespace
 
@@ -160,9 +138,8 @@ TEST(PictureCodec, AllocationLimitIsRaisedButBounded) {
 
   std::string png = FromQImage(Quadrants()).EncodePng();
   ASSERT_EQ(png.substr(12, 4), "IHDR");
-  PutBE32(png, 16, 60000);
-  PutBE32(png, 20, 60000);
-  PutBE32(png, 29, Crc32(png.substr(12, 17)));
+  png.replace(16, 8, BE32(60000) + BE32(60000));
+  png.replace(29, 4, BE32(Crc32(png.substr(12, 17))));
   EXPECT_EQ(ErrorOf([&] { (void)TPicture::Decode(png, "png", "huge.png"); }).rfind("\"huge.png\" cannot be read", 0),
             0u);
 }
@@ -180,8 +157,8 @@ TEST(PictureResize, NearestNeighbourKeepsSourceColours) {
   const std::set<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
   EXPECT_TRUE(colours.count(down.pixel(0, 0)));
 
-  EXPECT_NE(ErrorOf([&] { (void)source.ResizedNearest(0, 5); }), "(no error)");
-  EXPECT_NE(ErrorOf([&] { (void)source.ResizedNearest(3, -1); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { (void)source.ResizedNearest(0, 5); }), "");
+  EXPECT_NE(ErrorOf([&] { (void)source.ResizedNearest(3, -1); }), "");
   // The source stays as it was.
   EXPECT_EQ(source.Width(), 2);
 }

@@ -11,6 +11,7 @@
 #include "platform/AppPaths.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
+#include "TestHelpers.h"
 
 using uMultigame::kPictureTargetSize;
 using uMultigame::TGame;
@@ -36,19 +37,6 @@ QImage Solid(int w, int h) {
   return image;
 }
 
-uint32_t Crc32(const std::string& bytes) {
-  uint32_t crc = 0xFFFFFFFFu;
-  for (unsigned char b : bytes) {
-    crc ^= b;
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-std::string BE32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
 // A valid PNG of a small solid picture, padded with a private chunk to exactly `size` bytes,
 // so each size threshold can be met to the byte.
 std::string PaddedPng(int w, int h, size_t size) {
@@ -58,16 +46,6 @@ std::string PaddedPng(int w, int h, size_t size) {
   const std::string body = "paDd" + std::string(size - overhead, 'p');
   const std::string chunk = BE32(static_cast<uint32_t>(body.size() - 4)) + body + BE32(Crc32(body));
   return png.substr(0, png.size() - 12) + chunk + png.substr(png.size() - 12);
-}
-
-template <typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 size_t FilesIn(const std::string& dir) {

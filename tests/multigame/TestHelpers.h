@@ -1,0 +1,33 @@
+#pragma once
+// Small helpers shared by the multigame and picture tests.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Errors.h"
+
+// The message of the EZevroError that f throws, or "" when it throws none.
+template <typename F>
+std::string ErrorOf(F&& f) {
+  try {
+    f();
+  } catch (const EZevroError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+// PNG chunk checksum (CRC-32 of ISO 3309), for hand-made chunks.
+inline uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char b : bytes) {
+    crc ^= b;
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A 32-bit big-endian number as PNG stores it.
+inline std::string BE32(uint32_t v) {
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
