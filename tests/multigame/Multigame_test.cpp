@@ -94,7 +94,7 @@ std::vector<std::string> Names(const TGameHolder& h) {
 // Each existing game is checked for the name, then for the path, in list order.
 TEST(GameHolderAdd, DuplicateNamesAndPathsIgnoringCase) {
   const std::string nameTaken = "Name: \"%\" is allready selected!";
-  const std::string pathTaken = "Select game-folder is allready selected!";
+  const std::string pathTaken = "Select game-folder: is allready selected!";
   struct Case {
     const char* name;
     const char* path;
