@@ -164,11 +164,15 @@ std::string TPicture::Encode(std::string_view extension) const {
 std::string TPicture::EncodePng() const { return Encode("png"); }
 
 TPicture TPicture::ResizedNearest(int width, int height) const {
-  if (width < 1 || height < 1)
+  const auto refuse = [&] {
     throw EZevroError("A picture cannot be resized to " + std::to_string(width) + " x " +
                       std::to_string(height));
-  return FromQImage(
-      impl_->Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  };
+  if (width < 1 || height < 1) refuse();
+  QImage resized = impl_->Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  // Qt gives an empty picture when the pixels cannot be had.
+  if (resized.isNull() && !Empty()) refuse();
+  return FromQImage(std::move(resized));
 }
 
 }  // namespace zt::picture

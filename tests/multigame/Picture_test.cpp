@@ -159,6 +159,8 @@ TEST(PictureResize, NearestNeighbourKeepsSourceColours) {
 
   EXPECT_NE(ErrorOf([&] { (void)source.ResizedNearest(0, 5); }), "");
   EXPECT_NE(ErrorOf([&] { (void)source.ResizedNearest(3, -1); }), "");
+  EXPECT_EQ(ErrorOf([&] { (void)source.ResizedNearest(2000000, 2000000); }),
+            "A picture cannot be resized to 2000000 x 2000000");
   // The source stays as it was.
   EXPECT_EQ(source.Width(), 2);
 }
