@@ -280,9 +280,9 @@ void TGameHolder::SaveToFile(const std::string& fileName) const {
       ini.WriteString(section, "gamefolder", game.GamePath);
     }
     ini.UpdateFile();
-  } catch (...) {
+  } catch (const EZevroError&) {
     std::remove(fresh.c_str());
-    throw;
+    throw EZevroError("Unable to write to " + fileName);
   }
   if (std::rename(fresh.c_str(), fileName.c_str()) != 0) {
     std::remove(fresh.c_str());

@@ -392,7 +392,7 @@ TEST(JobFile, SaveChecksFirstAndReplacesWhole) {
     EXPECT_NE(ErrorOf([&] { h.SaveToFile(dir / "p.mjf"); }).find("Range check error"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(dir / "p.mjf"), before);
   }
-  EXPECT_NE(ErrorOf([&] { big.SaveToFile(dir / "no/such/folder/p.mjf"); }), "");
+  EXPECT_EQ(ErrorOf([&] { big.SaveToFile(dir / "no/such/p.mjf"); }), "Unable to write to " + dir / "no/such/p.mjf");
 
   // A smaller project replaces the file whole: no stale jobs survive.
   TGameHolder one;
