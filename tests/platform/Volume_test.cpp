@@ -11,7 +11,9 @@ TEST(Volume, MissingTargetAsksNearestAncestor)
     EXPECT_EQ(NearestExistingPath(dir.Path() + "/./x/../y"), dir.Path());
     auto &v = SystemVolumeFacts();
     EXPECT_GT(v.FreeBytes(deep), 0u);
-    EXPECT_EQ(v.FreeBytes(deep), v.FreeBytes(dir.Path()));
+    // Other tests write to the same volume meanwhile, so the two readings agree only roughly.
+    const uint64_t a = v.FreeBytes(deep), b = v.FreeBytes(dir.Path());
+    EXPECT_LT(a > b ? a - b : b - a, uint64_t(1) << 30);
     EXPECT_NE(v.VolumeKey(deep), 0u);
     EXPECT_EQ(v.VolumeKey(deep), v.VolumeKey(dir.Path()));
     EXPECT_FALSE(v.FileSystemType(deep).empty());
