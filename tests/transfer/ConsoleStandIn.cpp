@@ -1,0 +1,232 @@
+#include "ConsoleStandIn.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int ListenOn(int port, int* boundPort) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  socklen_t len = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  *boundPort = ntohs(a.sin_port);
+  return fd;
+}
+
+bool Readable(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) > 0;
+}
+
+std::string AddressOf(const sockaddr_in& a) {
+  char buf[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &a.sin_addr, buf, sizeof buf);
+  return buf;
+}
+
+void Send(int fd, const std::string& s) { ::send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+
+// Reads one CR LF line (LF alone ends one too); false at the end of the connection.
+bool ReadLine(int fd, std::string& pending, std::string& line) {
+  for (;;) {
+    if (auto lf = pending.find('\n'); lf != std::string::npos) {
+      line = pending.substr(0, lf);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      pending.erase(0, lf + 1);
+      return true;
+    }
+    if (!Readable(fd, 10000)) return false;
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) return false;
+    pending.append(buf, std::size_t(n));
+  }
+}
+
+std::string JoinPath(const std::string& cwd, const std::string& arg) {
+  std::string p = arg.empty() ? cwd : (arg[0] == '/' ? arg : cwd + "/" + arg);
+  fs::path norm = fs::path(p).lexically_normal();
+  std::string s = norm.generic_string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s.empty() ? "/" : s;
+}
+
+}  // namespace
+
+TConsoleStandIn::TConsoleStandIn(std::string root, TOptions options) : FRoot(std::move(root)), FOptions(std::move(options)) {
+  if (!FOptions.PortText) FOptions.PortText = [](int p) { return "Port is " + std::to_string(p); };
+  FListener = ListenOn(0, &FPort);
+  FThread = std::thread([this] { Serve(); });
+}
+
+TConsoleStandIn::~TConsoleStandIn() {
+  FStop = true;
+  if (FThread.joinable()) FThread.join();
+  if (FListener >= 0) ::close(FListener);
+}
+
+std::vector<std::string> TConsoleStandIn::Lines() {
+  std::lock_guard lock(FMutex);
+  return FLines;
+}
+
+std::vector<TConsoleStandIn::TJob> TConsoleStandIn::Jobs() {
+  std::lock_guard lock(FMutex);
+  return FJobs;
+}
+
+bool TConsoleStandIn::WaitJobs(std::size_t count) {
+  std::unique_lock lock(FMutex);
+  return FChanged.wait_for(lock, std::chrono::seconds(10), [&] { return FJobs.size() >= count; });
+}
+
+void TConsoleStandIn::Record(const std::string& line) {
+  std::lock_guard lock(FMutex);
+  FLines.push_back(line.rfind("PASS ", 0) == 0 ? "PASS ***" : line);
+}
+
+void TConsoleStandIn::Serve() {
+  while (!FStop) {
+    if (!Readable(FListener, 50)) continue;
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    int fd = ::accept4(FListener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd < 0) continue;
+    ServeControl(fd, AddressOf(peer));
+    ::close(fd);
+  }
+}
+
+void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
+  Send(fd, "220 Console stand-in ready\r\n");
+  std::string pending, line, cwd = "/";
+  while (!FStop && ReadLine(fd, pending, line)) {
+    Record(line);
+    std::string verb = line.substr(0, line.find(' '));
+    std::string arg = line.size() > verb.size() ? line.substr(verb.size() + 1) : "";
+    if (verb == "USER") {
+      Send(fd, "331 Password required\r\n");
+    } else if (verb == "PASS") {
+      Send(fd, "230 Logged in\r\n");
+    } else if (verb == "TYPE" || verb == "NOOP") {
+      Send(fd, "200 OK\r\n");
+    } else if (verb == "CWD") {
+      cwd = JoinPath(cwd, arg);
+      Send(fd, "250 CWD command successful\r\n");
+    } else if (verb == "PWD") {
+      Send(fd, "257 \"" + cwd + "\" is current directory\r\n");
+    } else if (verb == "QUIT") {
+      Send(fd, "221 Bye\r\n");
+      return;
+    } else if (line == "SITE BOOST SUPPORTED") {
+      Send(fd, std::to_string(FOptions.ProbeCode) + (FOptions.ProbeCode == 226 ? " Boost supported\r\n" : " No boost\r\n"));
+    } else if (line.rfind("SITE BOOST START UPLOAD ", 0) == 0) {
+      const std::size_t n = std::stoul(line.substr(24));
+      Send(fd, "226 Send the list\r\n");
+      std::vector<std::string> records;
+      while (records.size() < n && ReadLine(fd, pending, line)) {
+        Record(line);
+        records.push_back(line);
+      }
+      if (records.size() < n) return;
+      int port = 0;
+      int listener = ListenOn(FOptions.DataPort, &port);
+      if (FOptions.RefuseData) {
+        ::close(listener);
+        listener = -1;
+      }
+      Send(fd, "226 " + FOptions.PortText(port) + "\r\n");
+      ReceiveBulk(fd, peerAddress, records, listener, port);
+      if (listener >= 0) ::close(listener);
+    } else {
+      Send(fd, "502 Command not implemented\r\n");
+    }
+  }
+}
+
+void TConsoleStandIn::ReceiveBulk(int control, const std::string& peerAddress, const std::vector<std::string>& records,
+                                  int listener, int port) {
+  TJob job;
+  job.Records = records;
+  job.DataPort = port;
+  // files in record order; a file lies in the folder of the last folder record
+  struct TFile {
+    fs::path Path;
+    uint64_t Size;
+  };
+  std::vector<TFile> files;
+  fs::path folder = FRoot;
+  for (const std::string& r : records) {
+    if (r.rfind("D,", 0) == 0) {
+      folder = fs::path(FRoot) / fs::path(r.substr(2)).relative_path();
+      fs::create_directories(folder);
+    } else if (r.rfind("F,", 0) == 0) {
+      std::size_t comma = r.rfind(',');
+      uint64_t size = std::stoull(r.substr(comma + 1));
+      files.push_back({folder / r.substr(2, comma - 2), size});
+      job.Announced += size;
+    } else {
+      job.Error = "bad record " + r;
+    }
+  }
+  int data = -1;
+  if (listener >= 0 && Readable(listener, 10000)) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    data = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    job.PeerPort = ntohs(peer.sin_port);
+    job.SamePeerAddress = AddressOf(peer) == peerAddress;
+  }
+  if (data < 0) {
+    if (job.Error.empty()) job.Error = "no data connection";
+  } else {
+    std::vector<char> buf(1 << 20);
+    for (const TFile& f : files) {
+      std::ofstream out(f.Path, std::ios::binary | std::ios::trunc);
+      uint64_t left = f.Size;
+      while (left > 0) {
+        if (FOptions.CloseDataAfter && job.Received >= FOptions.CloseDataAfter) break;
+        if (!Readable(data, 10000)) break;
+        ssize_t n = ::recv(data, buf.data(), std::size_t(std::min<uint64_t>(left, buf.size())), 0);
+        if (n <= 0) break;
+        out.write(buf.data(), n);
+        left -= uint64_t(n);
+        job.Received += uint64_t(n);
+      }
+      if (left > 0) break;
+    }
+    if (job.Received < job.Announced && job.Error.empty()) job.Error = "stream ended early";
+    if (job.Received == job.Announced) {
+      // nothing may follow the announced bytes
+      while (Readable(data, 5000)) {
+        ssize_t n = ::recv(data, buf.data(), buf.size(), 0);
+        if (n <= 0) break;
+        job.Extra += uint64_t(n);
+      }
+    }
+    ::close(data);
+  }
+  (void)control;
+  std::lock_guard lock(FMutex);
+  FJobs.push_back(std::move(job));
+  FChanged.notify_all();
+}

@@ -1,0 +1,193 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "platform/Errors.h"
+#include "transfer/BoostDataLink.h"
+#include "transfer/BoostList.h"
+#include "transfer/UploadEngine.h"
+#include "transfer/UploadPaths.h"
+
+namespace upload {
+namespace {
+
+constexpr uint64_t kFourGiB = uint64_t(1) << 32;
+
+// An open local file, closed on every way out.
+struct TLocalFile {
+  explicit TLocalFile(const std::string& path) : Path(path) {
+    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (Fd < 0) throw EZevroError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  }
+  ~TLocalFile() { ::close(Fd); }
+  uint64_t Size() const {
+    struct stat st {};
+    if (::fstat(Fd, &st) != 0) throw EZevroError("Cannot open file \"" + Path + "\". " + std::strerror(errno));
+    return uint64_t(st.st_size);
+  }
+  // Up to `size` bytes at `offset`; 0 at the end of the file.
+  std::size_t ReadAt(char* buf, std::size_t size, uint64_t offset) const {
+    for (;;) {
+      ssize_t n = ::pread(Fd, buf, size, off_t(offset));
+      if (n >= 0) return std::size_t(n);
+      if (errno != EINTR) throw EZevroError("Cannot read file \"" + Path + "\". " + std::strerror(errno));
+    }
+  }
+  std::string Path;
+  int Fd = -1;
+};
+
+}  // namespace
+
+bool BoostSupported(IUploadClient& client) {
+  try {
+    if (!client.Connected()) client.Connect(0);
+    int code = client.Command("SITE BOOST SUPPORTED", {202, 500, 502, 226});
+    if (client.Connected()) client.Disconnect();
+    return code == 226;
+  } catch (...) {
+    if (client.Connected()) client.Disconnect();
+    throw;
+  }
+}
+
+TUploadEngine::TUploadEngine(IUploadClient& client, TUploadProgress& progress, int timeoutSeconds)
+    : FClient(client), FProgress(progress), FTimeoutSeconds(timeoutSeconds) {}
+
+std::vector<std::string> TUploadEngine::LocalFilesOf(const TUploadJob& job) {
+  std::map<int32_t, std::string> dirs{{0, job.Path}};
+  std::vector<std::string> files;
+  for (const TDirEntry& e : job.Entries) {
+    auto parent = dirs.find(e.ParentId);
+    std::string path = (parent == dirs.end() ? job.Path : parent->second);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += EntryName(e);
+    if (e.IsFolder()) {
+      dirs[e.FolderId] = path;
+      files.emplace_back();
+      continue;
+    }
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) >= kFourGiB)
+      throw EZevroError("\"" + path + "\" is 4 GiB or larger and cannot be sent to the console");
+    files.push_back(path);
+  }
+  return files;
+}
+
+void TUploadEngine::JobConnection(const TUploadJob& job) {
+  if (FClient.Connected()) FClient.Disconnect();
+  FClient.Connect(FTimeoutSeconds);
+  FClient.ChangeDir(job.Kind == 1 ? ImageJobParent(job.BoxDir) : job.BoxDir);
+}
+
+int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
+  IUploadDisplay& display = FProgress.Display();
+  const std::size_t n = list.size();
+  FClient.Command(BoostStartCommand(n), {226});
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    FClient.WriteLine(BoostRecordLine(list[i]));
+    display.SetCaption("FTP - Creating Filelist " + std::to_string(i) + " of " + std::to_string(n));
+    FProgress.Tick();
+    // the console's server reads the lines unanswered; give it time for each
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  FClient.Command(BoostRecordLine(list[n - 1]), {226});
+  display.SetCaption("FTP - Creating Filelist Done");
+  return ParseBoostPort(FClient.LastReplyLines());
+}
+
+void TUploadEngine::BoostStream(TUploadJob& job, const std::vector<TBoostFile>& list,
+                                const std::function<void(std::size_t)>& startFile,
+                                const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read) {
+  IUploadDisplay& display = FProgress.Display();
+  TBoostDataLink link;
+  try {
+    JobConnection(job);
+    const int port = SendBoostList(list);
+    display.SetCaption("FTP - Connecting");
+    const std::string local = FClient.LocalAddress();
+    const std::string host = FClient.Host();
+    FClient.Disconnect();
+    link.Open(host, port, local, port + 10);
+    display.SetCaption("FTP - Transfering");
+    std::vector<char> buf(kUploadPiece);
+    std::string folder;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const TBoostFile& r = list[i];
+      if (r.IsDir) {
+        folder = r.Name;
+        continue;
+      }
+      FProgress.StartFile(r.Name, folder + r.Name, uint64_t(r.Size));
+      startFile(i);
+      uint64_t done = 0;
+      while (done < uint64_t(r.Size)) {
+        std::size_t want = std::size_t(std::min<uint64_t>(kUploadPiece, uint64_t(r.Size) - done));
+        std::size_t got = read(i, buf.data(), want, done);
+        if (got == 0) throw EZevroError("No data to read");
+        link.SendAll(buf.data(), got);
+        done += got;
+        FProgress.Piece(done, done == uint64_t(r.Size));
+      }
+      FProgress.FileDone(done);
+    }
+  } catch (...) {
+    link.Close();
+    if (FClient.Connected()) FClient.Disconnect();
+    throw;
+  }
+  link.Close();
+  if (FClient.Connected()) FClient.Disconnect();
+}
+
+void TUploadEngine::BoostUploadFolder(TUploadJob& job) {
+  CheckEntryNames(job.Entries);
+  std::vector<TBoostFile> list;
+  BuildBoostList(job.Entries, 0, job.BoxDir + LastPart(job.Path), list);
+  // each file record's local file: the job's parent folder plus the record's console path below BoxDir
+  std::string parent = LocalParent(job.Path);
+  if (parent.empty() || parent.back() != '/') parent += '/';
+  std::vector<std::string> paths(list.size());
+  std::string folder;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (list[i].IsDir) {
+      folder = list[i].Name;
+      continue;
+    }
+    paths[i] = parent + RemoveFirst(folder + list[i].Name, job.BoxDir);
+    struct stat st {};
+    if (::stat(paths[i].c_str(), &st) == 0 && uint64_t(st.st_size) >= kFourGiB)
+      throw EZevroError("\"" + paths[i] + "\" is 4 GiB or larger and cannot be sent to the console");
+  }
+  std::unique_ptr<TLocalFile> file;
+  auto startFile = [&](std::size_t i) {
+    file = std::make_unique<TLocalFile>(paths[i]);
+    // the list announced the size the file had when the job was made
+    if (file->Size() != uint64_t(list[i].Size))
+      throw EZevroError("\"" + paths[i] + "\" has changed since the job was made");
+  };
+  BoostStream(job, list, startFile, [&](std::size_t, char* buf, std::size_t want, uint64_t done) {
+    return file->ReadAt(buf, want, done);
+  });
+}
+
+void TUploadEngine::BoostUploadImage(TUploadJob& job) {
+  CheckEntryNames(job.Entries);
+  std::vector<TBoostFile> list;
+  BuildBoostList(job.Entries, 0, job.BoxDir, list);
+  TLocalFile image(job.Path);
+  BoostStream(job, list, [](std::size_t) {}, [&](std::size_t i, char* buf, std::size_t want, uint64_t done) {
+    return image.ReadAt(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
+  });
+  if (job.SetStatus) job.SetStatus("Finished");
+}
+
+}  // namespace upload

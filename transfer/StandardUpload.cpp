@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/Errors.h"
+#include "transfer/BoostList.h"
+#include "transfer/UploadEngine.h"
+#include "transfer/UploadPaths.h"
+
+namespace upload {
+
+void TUploadEngine::InstallWorkHandler() {
+  FClient.OnWork = [this](uint64_t n) {
+    FProgress.Piece(n);
+    if (FProgress.Display().Aborted()) Abort();
+  };
+}
+
+void TUploadEngine::AbortPoint(TUploadJob& job) {
+  if (!FProgress.Display().Aborted()) return;
+  if (FClient.Connected()) FClient.Disconnect();
+  if (job.SetStatus) job.SetStatus("Aborted");
+  Abort();
+}
+
+std::string TUploadEngine::LevelFolder(const std::string& dir) const {
+  return ConsoleForm(FBoxDir + RemoveFirst(dir, FParent));
+}
+
+bool TUploadEngine::RemoteNameExists(std::string path) {
+  if (!path.empty() && path.back() == '/') path.pop_back();
+  const std::string wanted = LowerAscii(LastPart(path));
+  for (const std::string& name : FClient.ListNames())
+    if (LowerAscii(name) == wanted) return true;
+  return false;
+}
+
+void TUploadEngine::MakeFolderWhenMissing(const std::string& name, const std::string& path) {
+  if (!RemoteNameExists(name)) FClient.Command("MKD " + path, {200, 250, 257});
+}
+
+void TUploadEngine::CheckFolderTarget(const TUploadJob& job) {
+  FClient.ChangeDir(job.BoxDir);
+  if (LowerAscii(WithSlash(FClient.CurrentDir())) != LowerAscii(job.BoxDir))
+    throw EZevroError("Failed to Retrieve XBox TargetDir");
+  FParent = LocalParent(job.Path);
+  FBoxDir = job.BoxDir;
+}
+
+void TUploadEngine::UploadFolderJob(TUploadJob& job) {
+  FParent = LocalParent(job.Path);
+  FBoxDir = job.BoxDir;
+  CheckEntryNames(job.Entries);
+  LocalFilesOf(job);  // refuses a job with a file the exchanges cannot carry, before anything is sent
+  InstallWorkHandler();
+  const std::string name = LastPart(job.Path);
+  MakeFolderWhenMissing(name, name);
+  FClient.ChangeDir(name);
+  if (FolderForm(FClient.CurrentDir()) != LowerAscii(job.BoxDir + name + "/")) throw EZevroError("failed rootfolder");
+  UploadFolderTree(job, 0, job.Path);
+  if (job.SetStatus) job.SetStatus("Finished");
+}
+
+void TUploadEngine::UploadFolderTree(TUploadJob& job, int32_t id, std::string dir) {
+  AbortPoint(job);
+  dir = WithSlash(dir);
+  const std::string level = LevelFolder(dir);
+  for (const TDirEntry& e : job.Entries) {
+    FProgress.SetFileSize(e.FileSize);  // the record in hand, as the progress handler measures it
+    if (e.ParentId != id) continue;
+    const std::string n = EntryName(e);
+    if (e.IsFolder()) {
+      FClient.ChangeDir(level);
+      const std::string r = ConsoleForm(FBoxDir + RemoveFirst(dir, FParent) + n);
+      MakeFolderWhenMissing(r, r);
+      FClient.ChangeDir(r);
+      if (FolderForm(FClient.CurrentDir()) != FolderForm(LevelFolder(dir + n + "/")))
+        throw EZevroError("Failed creating folder" + FBoxDir + n);
+      UploadFolderTree(job, e.FolderId, dir + n + "/");
+      continue;
+    }
+    if (LowerAscii(FClient.CurrentDir()) != LowerAscii(level)) {
+      FClient.ChangeDir(level);
+      if (FolderForm(FClient.CurrentDir()) != FolderForm(level))
+        throw EZevroError("Retrieve: \"" + level + "\" Failed");
+    }
+    FProgress.StartFile(dir + n, level + n, e.FileSize);
+    FClient.StoreFile(dir + n, level + n);
+    FProgress.FileDone(e.FileSize);
+  }
+}
+
+void TUploadEngine::UploadImageJob(TUploadJob& job) {
+  FBoxDir = job.BoxDir;
+  CheckEntryNames(job.Entries);
+  InstallWorkHandler();
+  FClient.ChangeDir(ImageJobParent(job.BoxDir));
+  const std::string t = LastPart(job.BoxDir);
+  MakeFolderWhenMissing(t, t);
+  FClient.ChangeDir(job.BoxDir);
+  if (FolderForm(FClient.CurrentDir()) != FolderForm(job.BoxDir)) throw EZevroError("Failed to retrieve" + job.BoxDir);
+  UploadImageTree(job, 0, job.BoxDir);
+  if (job.SetStatus) job.SetStatus("Finished");
+}
+
+void TUploadEngine::UploadImageTree(TUploadJob& job, int32_t id, std::string folder) {
+  AbortPoint(job);
+  folder = WithSlash(folder);
+  for (const TDirEntry& e : job.Entries) {
+    FProgress.SetFileSize(e.FileSize);
+    if (e.ParentId != id) continue;
+    const std::string n = EntryName(e);
+    if (e.IsFolder()) {
+      FClient.ChangeDir(folder);
+      const std::string x = folder + n;
+      MakeFolderWhenMissing(x, x);
+      FClient.ChangeDir(x);
+      if (FolderForm(FClient.CurrentDir()) != FolderForm(x)) throw EZevroError("Failed creating folder" + FBoxDir + n);
+      UploadImageTree(job, e.FolderId, x);  // a folder without a table (-1) has nothing below it
+      continue;
+    }
+    FProgress.StartFile(n, folder + n, e.FileSize);
+    UploadImageFile(job, folder + n, e.StartSector, e.FileSize);
+    FProgress.FileDone(e.FileSize);
+  }
+}
+
+void TUploadEngine::UploadImageFile(TUploadJob& job, const std::string& remote, uint64_t sector, uint64_t size) {
+  AbortPoint(job);
+  int fd = ::open(job.Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw EZevroError("Cannot open file \"" + job.Path + "\". " + std::strerror(errno));
+  try {
+    if (::lseek(fd, off_t(sector * xdvdfs::kSectorSize), SEEK_SET) < 0)
+      throw EZevroError("Cannot read file \"" + job.Path + "\". " + std::strerror(errno));
+    if (size == 0)
+      FClient.StoreEmpty(remote);
+    else
+      FClient.StoreWindow("STOR " + remote, fd, size);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+}
+
+}  // namespace upload

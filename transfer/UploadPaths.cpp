@@ -1,0 +1,65 @@
+#include "transfer/UploadPaths.h"
+
+namespace upload {
+
+std::string LowerAscii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+std::string WithSlash(std::string_view s) {
+  std::string out(s);
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  return out;
+}
+
+std::string LocalParent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string LastPart(std::string_view path) {
+  if (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string RemoveFirst(std::string_view x, std::string_view part) {
+  std::string out(x);
+  if (part.empty()) return out;
+  std::size_t at = out.find(part);
+  if (at != std::string::npos) out.erase(at, part.size());
+  return out;
+}
+
+std::string ConsoleForm(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  std::string collapsed;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+      collapsed.push_back('/');
+      ++i;  // "//" -> "/", scanning on after the pair as a plain replace does
+      continue;
+    }
+    collapsed.push_back(out[i]);
+  }
+  return collapsed;
+}
+
+std::string FolderForm(std::string_view s) { return LowerAscii(WithSlash(s)); }
+
+std::string ImageJobParent(std::string_view boxDir) {
+  std::string_view b = boxDir;
+  if (!b.empty() && b.back() == '/') b.remove_suffix(1);
+  std::size_t slash = b.rfind('/');
+  if (slash == std::string_view::npos || slash == 0) return "/";
+  return std::string(b.substr(0, slash));
+}
+
+}  // namespace upload

@@ -1,0 +1,27 @@
+#pragma once
+// Path texts of the uploads: local folders map one to one onto console folders below the job's
+// console folder, and two console folders are the same when they differ only in case and a final "/".
+#include <string>
+#include <string_view>
+
+namespace upload {
+
+// ASCII-only lower case, byte by byte (no locale).
+std::string LowerAscii(std::string_view s);
+// `s` with "/" added when it does not end in one.
+std::string WithSlash(std::string_view s);
+// The folder part of a local job path: the text before its last "/", "/" for a folder in the root.
+std::string LocalParent(std::string_view path);
+// The last part of a path: the text after its last "/" (a final "/" dropped first).
+std::string LastPart(std::string_view path);
+// `x` with the first occurrence of `part` removed (compared with case).
+std::string RemoveFirst(std::string_view x, std::string_view part);
+// Every "\" turned into "/", then every "//" into "/".
+std::string ConsoleForm(std::string_view s);
+// WithSlash, lower-cased: the form in which console folders are compared.
+std::string FolderForm(std::string_view s);
+// The console folder an image job goes through first: its folder without a final "/", cut at its
+// last "/"; "/" when nothing is left before it.
+std::string ImageJobParent(std::string_view boxDir);
+
+}  // namespace upload
