@@ -9,8 +9,9 @@
 #include <memory>
 #include <thread>
 
+#include "core/uLanguage.h"
 #include "platform/Errors.h"
-#include "transfer/BoostDataLink.h"
+#include "platform/TcpStream.h"
 #include "transfer/BoostList.h"
 #include "transfer/UploadEngine.h"
 #include "transfer/UploadPaths.h"
@@ -46,10 +47,10 @@ struct TLocalFile {
 
 }  // namespace
 
-bool BoostSupported(IUploadClient& client) {
+bool BoostSupported(TFtpClient& client) {
   try {
     if (!client.Connected()) client.Connect(0);
-    int code = client.Command("SITE BOOST SUPPORTED", {202, 500, 502, 226});
+    int code = client.SendCmd("SITE BOOST SUPPORTED", {202, 500, 502, 226}).Code;
     if (client.Connected()) client.Disconnect();
     return code == 226;
   } catch (...) {
@@ -58,7 +59,7 @@ bool BoostSupported(IUploadClient& client) {
   }
 }
 
-TUploadEngine::TUploadEngine(IUploadClient& client, TUploadProgress& progress, int timeoutSeconds)
+TUploadEngine::TUploadEngine(TFtpClient& client, TUploadProgress& progress, int timeoutSeconds)
     : FClient(client), FProgress(progress), FTimeoutSeconds(timeoutSeconds) {}
 
 std::vector<std::string> TUploadEngine::LocalFilesOf(const TUploadJob& job) {
@@ -84,14 +85,14 @@ std::vector<std::string> TUploadEngine::LocalFilesOf(const TUploadJob& job) {
 
 void TUploadEngine::JobConnection(const TUploadJob& job) {
   if (FClient.Connected()) FClient.Disconnect();
-  FClient.Connect(FTimeoutSeconds);
+  FClient.Connect(FtpConnectTimeoutMs(FTimeoutSeconds));
   FClient.ChangeDir(job.Kind == 1 ? ImageJobParent(job.BoxDir) : job.BoxDir);
 }
 
 int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
   IUploadDisplay& display = FProgress.Display();
   const std::size_t n = list.size();
-  FClient.Command(BoostStartCommand(n), {226});
+  FClient.SendCmd(BoostStartCommand(n), {226});
   for (std::size_t i = 0; i + 1 < n; ++i) {
     FClient.WriteLine(BoostRecordLine(list[i]));
     display.SetCaption("FTP - Creating Filelist " + std::to_string(i) + " of " + std::to_string(n));
@@ -99,24 +100,25 @@ int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
     // the console's server reads the lines unanswered; give it time for each
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  FClient.Command(BoostRecordLine(list[n - 1]), {226});
+  FClient.SendCmd(BoostRecordLine(list[n - 1]), {226});
   display.SetCaption("FTP - Creating Filelist Done");
-  return ParseBoostPort(FClient.LastReplyLines());
+  return ParseBoostPort(FClient.LastReply().Text);
 }
 
 void TUploadEngine::BoostStream(TUploadJob& job, const std::vector<TBoostFile>& list,
                                 const std::function<void(std::size_t)>& startFile,
                                 const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read) {
   IUploadDisplay& display = FProgress.Display();
-  TBoostDataLink link;
+  TTcpStream link;
   try {
     JobConnection(job);
     const int port = SendBoostList(list);
     display.SetCaption("FTP - Connecting");
     const std::string local = FClient.LocalAddress();
-    const std::string host = FClient.Host();
+    const std::string host = FClient.Host;
     FClient.Disconnect();
-    link.Open(host, port, local, port + 10);
+    // from the control connection's own address and the fixed port the console expects
+    link = TTcpStream::Connect(host, port, 0, local, port + 10, /*reuseAddress=*/true);
     display.SetCaption("FTP - Transfering");
     std::vector<char> buf(kUploadPiece);
     std::string folder;
@@ -133,7 +135,7 @@ void TUploadEngine::BoostStream(TUploadJob& job, const std::vector<TBoostFile>& 
         std::size_t want = std::size_t(std::min<uint64_t>(kUploadPiece, uint64_t(r.Size) - done));
         std::size_t got = read(i, buf.data(), want, done);
         if (got == 0) throw EZevroError("No data to read");
-        link.SendAll(buf.data(), got);
+        link.SendAll(buf.data(), got, FClient.ReadTimeoutMs);
         done += got;
         FProgress.Piece(done, done == uint64_t(r.Size));
       }
@@ -187,7 +189,7 @@ void TUploadEngine::BoostUploadImage(TUploadJob& job) {
   BoostStream(job, list, [](std::size_t) {}, [&](std::size_t i, char* buf, std::size_t want, uint64_t done) {
     return image.ReadAt(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
   });
-  if (job.SetStatus) job.SetStatus("Finished");
+  if (job.SetStatus) job.SetStatus(Lang.Text("Finished"));
 }
 
 }  // namespace upload

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/uLanguage.h"
 #include "platform/Errors.h"
 #include "transfer/BoostList.h"
 #include "transfer/UploadEngine.h"
@@ -12,7 +13,7 @@
 namespace upload {
 
 void TUploadEngine::InstallWorkHandler() {
-  FClient.OnWork = [this](uint64_t n) {
+  FClient.OnWork = [this](TFtpWorkMode, uint64_t n) {
     FProgress.Piece(n);
     if (FProgress.Display().Aborted()) Abort();
   };
@@ -21,7 +22,7 @@ void TUploadEngine::InstallWorkHandler() {
 void TUploadEngine::AbortPoint(TUploadJob& job) {
   if (!FProgress.Display().Aborted()) return;
   if (FClient.Connected()) FClient.Disconnect();
-  if (job.SetStatus) job.SetStatus("Aborted");
+  if (job.SetStatus) job.SetStatus(Lang.Text("Aborted"));
   Abort();
 }
 
@@ -32,18 +33,19 @@ std::string TUploadEngine::LevelFolder(const std::string& dir) const {
 bool TUploadEngine::RemoteNameExists(std::string path) {
   if (!path.empty() && path.back() == '/') path.pop_back();
   const std::string wanted = LowerAscii(LastPart(path));
-  for (const std::string& name : FClient.ListNames())
-    if (LowerAscii(name) == wanted) return true;
+  FClient.List();
+  for (const TFtpListItem& item : FClient.DirectoryListing())
+    if (LowerAscii(item.Name) == wanted) return true;
   return false;
 }
 
 void TUploadEngine::MakeFolderWhenMissing(const std::string& name, const std::string& path) {
-  if (!RemoteNameExists(name)) FClient.Command("MKD " + path, {200, 250, 257});
+  if (!RemoteNameExists(name)) FClient.SendCmd("MKD " + path, {200, 250, 257});
 }
 
 void TUploadEngine::CheckFolderTarget(const TUploadJob& job) {
   FClient.ChangeDir(job.BoxDir);
-  if (LowerAscii(WithSlash(FClient.CurrentDir())) != LowerAscii(job.BoxDir))
+  if (LowerAscii(WithSlash(FClient.RetrieveCurrentDir())) != LowerAscii(job.BoxDir))
     throw EZevroError("Failed to Retrieve XBox TargetDir");
   FParent = LocalParent(job.Path);
   FBoxDir = job.BoxDir;
@@ -58,9 +60,9 @@ void TUploadEngine::UploadFolderJob(TUploadJob& job) {
   const std::string name = LastPart(job.Path);
   MakeFolderWhenMissing(name, name);
   FClient.ChangeDir(name);
-  if (FolderForm(FClient.CurrentDir()) != LowerAscii(job.BoxDir + name + "/")) throw EZevroError("failed rootfolder");
+  if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/")) throw EZevroError("failed rootfolder");
   UploadFolderTree(job, 0, job.Path);
-  if (job.SetStatus) job.SetStatus("Finished");
+  if (job.SetStatus) job.SetStatus(Lang.Text("Finished"));
 }
 
 void TUploadEngine::UploadFolderTree(TUploadJob& job, int32_t id, std::string dir) {
@@ -76,18 +78,18 @@ void TUploadEngine::UploadFolderTree(TUploadJob& job, int32_t id, std::string di
       const std::string r = ConsoleForm(FBoxDir + RemoveFirst(dir, FParent) + n);
       MakeFolderWhenMissing(r, r);
       FClient.ChangeDir(r);
-      if (FolderForm(FClient.CurrentDir()) != FolderForm(LevelFolder(dir + n + "/")))
+      if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(LevelFolder(dir + n + "/")))
         throw EZevroError("Failed creating folder" + FBoxDir + n);
       UploadFolderTree(job, e.FolderId, dir + n + "/");
       continue;
     }
-    if (LowerAscii(FClient.CurrentDir()) != LowerAscii(level)) {
+    if (LowerAscii(FClient.RetrieveCurrentDir()) != LowerAscii(level)) {
       FClient.ChangeDir(level);
-      if (FolderForm(FClient.CurrentDir()) != FolderForm(level))
+      if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(level))
         throw EZevroError("Retrieve: \"" + level + "\" Failed");
     }
     FProgress.StartFile(dir + n, level + n, e.FileSize);
-    FClient.StoreFile(dir + n, level + n);
+    FClient.Put(dir + n, level + n);
     FProgress.FileDone(e.FileSize);
   }
 }
@@ -100,9 +102,9 @@ void TUploadEngine::UploadImageJob(TUploadJob& job) {
   const std::string t = LastPart(job.BoxDir);
   MakeFolderWhenMissing(t, t);
   FClient.ChangeDir(job.BoxDir);
-  if (FolderForm(FClient.CurrentDir()) != FolderForm(job.BoxDir)) throw EZevroError("Failed to retrieve" + job.BoxDir);
+  if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir)) throw EZevroError("Failed to retrieve" + job.BoxDir);
   UploadImageTree(job, 0, job.BoxDir);
-  if (job.SetStatus) job.SetStatus("Finished");
+  if (job.SetStatus) job.SetStatus(Lang.Text("Finished"));
 }
 
 void TUploadEngine::UploadImageTree(TUploadJob& job, int32_t id, std::string folder) {
@@ -117,7 +119,7 @@ void TUploadEngine::UploadImageTree(TUploadJob& job, int32_t id, std::string fol
       const std::string x = folder + n;
       MakeFolderWhenMissing(x, x);
       FClient.ChangeDir(x);
-      if (FolderForm(FClient.CurrentDir()) != FolderForm(x)) throw EZevroError("Failed creating folder" + FBoxDir + n);
+      if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(x)) throw EZevroError("Failed creating folder" + FBoxDir + n);
       UploadImageTree(job, e.FolderId, x);  // a folder without a table (-1) has nothing below it
       continue;
     }
@@ -135,9 +137,18 @@ void TUploadEngine::UploadImageFile(TUploadJob& job, const std::string& remote, 
     if (::lseek(fd, off_t(sector * xdvdfs::kSectorSize), SEEK_SET) < 0)
       throw EZevroError("Cannot read file \"" + job.Path + "\". " + std::strerror(errno));
     if (size == 0)
-      FClient.StoreEmpty(remote);
+      FClient.PutEmpty(remote);
     else
-      FClient.StoreWindow("STOR " + remote, fd, size);
+      FClient.StoreWindow(
+          "STOR " + remote,
+          [fd, &job](void* data, size_t want) -> size_t {
+            for (;;) {
+              ssize_t n = ::read(fd, data, want);
+              if (n >= 0) return size_t(n);
+              if (errno != EINTR) throw EZevroError("Cannot read file \"" + job.Path + "\". " + std::strerror(errno));
+            }
+          },
+          size);
   } catch (...) {
     ::close(fd);
     throw;

@@ -9,7 +9,7 @@
 
 #include "core/XdvdfsLayout.h"
 #include "transfer/BoostList.h"
-#include "transfer/UploadClient.h"
+#include "platform/FtpClient.h"
 #include "transfer/UploadProgress.h"
 
 namespace upload {
@@ -27,14 +27,14 @@ struct TUploadJob {
 
 // The console answers "SITE BOOST SUPPORTED" with 226. Logs in first when not connected (no
 // time-out) and always leaves the client disconnected.
-bool BoostSupported(IUploadClient& client);
+bool BoostSupported(TFtpClient& client);
 
 // Bytes of the bulk stream and of image files go in pieces of this size.
 inline constexpr std::size_t kUploadPiece = 131072;
 
 class TUploadEngine {
  public:
-  TUploadEngine(IUploadClient& client, TUploadProgress& progress, int timeoutSeconds);
+  TUploadEngine(TFtpClient& client, TUploadProgress& progress, int timeoutSeconds);
 
   // Bulk upload of a folder job to `BoxDir` + the folder's name, and of an image job to `BoxDir`.
   // The data connection is closed and the client disconnected at the end of every job.
@@ -68,7 +68,7 @@ class TUploadEngine {
   void MakeFolderWhenMissing(const std::string& name, const std::string& path);
   std::string LevelFolder(const std::string& dir) const;
 
-  IUploadClient& FClient;
+  TFtpClient& FClient;
   TUploadProgress& FProgress;
   int FTimeoutSeconds;
   std::string FParent;  // local parent of the folder job in hand

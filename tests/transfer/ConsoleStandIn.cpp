@@ -72,6 +72,8 @@ std::string JoinPath(const std::string& cwd, const std::string& arg) {
 
 }  // namespace
 
+TConsoleStandIn::TConsoleStandIn(std::string root) : TConsoleStandIn(std::move(root), TOptions()) {}
+
 TConsoleStandIn::TConsoleStandIn(std::string root, TOptions options) : FRoot(std::move(root)), FOptions(std::move(options)) {
   if (!FOptions.PortText) FOptions.PortText = [](int p) { return "Port is " + std::to_string(p); };
   FListener = ListenOn(0, &FPort);
@@ -189,7 +191,9 @@ void TConsoleStandIn::ReceiveBulk(int control, const std::string& peerAddress, c
     }
   }
   int data = -1;
-  if (listener >= 0 && Readable(listener, 10000)) {
+  bool ready = false;
+  for (int waited = 0; listener >= 0 && !ready && !FStop && waited < 10000; waited += 50) ready = Readable(listener, 50);
+  if (ready) {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;
     data = ::accept4(listener, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);

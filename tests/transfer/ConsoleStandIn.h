@@ -35,7 +35,8 @@ class TConsoleStandIn {
     std::string Error;          // what went wrong on the server's side
   };
 
-  explicit TConsoleStandIn(std::string root, TOptions options = {});
+  explicit TConsoleStandIn(std::string root);
+  TConsoleStandIn(std::string root, TOptions options);
   ~TConsoleStandIn();
   TConsoleStandIn(const TConsoleStandIn&) = delete;
   TConsoleStandIn& operator=(const TConsoleStandIn&) = delete;

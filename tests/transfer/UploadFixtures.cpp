@@ -1,0 +1,141 @@
+#include "UploadFixtures.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace fixtures {
+
+fs::path ScratchDir(const std::string& tag) {
+  const char* root = std::getenv("ZT_TEST_TMP");
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  fs::path dir = fs::path(root ? root : "/tmp") / "transfer" /
+                 (std::string(info->test_suite_name()) + "." + info->name() + "." + tag);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Pattern(std::size_t size, unsigned seed) {
+  std::string s(size, '\0');
+  uint32_t x = 2463534242u ^ (seed * 2654435761u);
+  for (std::size_t i = 0; i < size; ++i) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    s[i] = char(x);
+  }
+  return s;
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<TDirEntry> WalkFolder(const fs::path& dir) {
+  std::vector<TDirEntry> out;
+  int32_t counter = 0;
+  std::function<void(const fs::path&, int32_t)> walk = [&](const fs::path& d, int32_t id) {
+    std::vector<fs::directory_entry> items(fs::directory_iterator(d), {});
+    std::sort(items.begin(), items.end());
+    for (const auto& item : items) {
+      std::string name = item.path().filename().string();
+      if (name[0] == '.') continue;
+      TDirEntry e;
+      std::snprintf(e.Name, sizeof e.Name, "%s", name.c_str());
+      e.ParentId = id;
+      if (item.is_directory()) {
+        e.Attributes = xdvdfs::kAttrDirectory;
+        e.FolderId = ++counter;
+        out.push_back(e);
+        walk(item.path(), e.FolderId);
+      } else {
+        e.FileSize = uint32_t(item.file_size());
+        out.push_back(e);
+      }
+    }
+  };
+  walk(dir, 0);
+  return out;
+}
+
+static void Totals(upload::TUploadJob& job) {
+  for (const auto& e : job.Entries)
+    if (!e.IsFolder()) {
+      job.TotalSize += e.FileSize;
+      ++job.FileCount;
+    }
+}
+
+upload::TUploadJob FolderJob(const fs::path& dir, const std::string& boxDir) {
+  upload::TUploadJob job;
+  job.Path = dir.string();
+  job.BoxDir = boxDir;
+  job.Kind = 0;
+  job.Entries = WalkFolder(dir);
+  Totals(job);
+  return job;
+}
+
+upload::TUploadJob ImageJob(const fs::path& image, const std::string& boxDir, std::vector<TDirEntry> entries) {
+  upload::TUploadJob job;
+  job.Path = image.string();
+  job.BoxDir = boxDir;
+  job.Kind = 1;
+  job.Entries = std::move(entries);
+  Totals(job);
+  return job;
+}
+
+std::vector<TDirEntry> WriteImage(const fs::path& image, const std::vector<TImageItem>& items) {
+  std::string bytes(40 * 2048, '\0');
+  std::vector<TDirEntry> out;
+  for (const auto& item : items) {
+    TDirEntry e;
+    e.SetName(item.Name);
+    e.ParentId = item.ParentId;
+    e.FolderId = item.FolderId;
+    if (item.FolderId != 0) {
+      e.Attributes = xdvdfs::kAttrDirectory;
+      e.FileSize = item.FolderId > 0 ? 2048 : 0;  // a folder's size is its table's
+    } else {
+      e.StartSector = uint32_t(bytes.size() / 2048);
+      e.FileSize = uint32_t(item.Bytes.size());
+      bytes += item.Bytes;
+      // fill the sector with bytes that must never reach the console
+      bytes.append((2048 - bytes.size() % 2048) % 2048, '\xEE');
+    }
+    out.push_back(e);
+  }
+  bytes.append(2048, '\xEE');
+  WriteFile(image, bytes);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> TreeOf(const fs::path& root) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!fs::exists(root)) return out;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    std::string rel = fs::relative(item.path(), root).generic_string();
+    if (item.is_directory())
+      out.emplace_back(rel + "/", "");
+    else
+      out.emplace_back(rel, ReadFile(item.path()));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace fixtures

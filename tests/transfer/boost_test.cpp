@@ -1,0 +1,266 @@
+// The bulk upload against the console stand-in: what goes over the control connection, the data
+// connection's ends, and the files that arrive.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ConsoleStandIn.h"
+#include "RecordingDisplay.h"
+#include "UploadFixtures.h"
+#include "core/uLanguage.h"
+#include "platform/FtpClient.h"
+#include "transfer/UploadEngine.h"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+using upload::TUploadEngine;
+using upload::TUploadJob;
+
+namespace {
+
+class BoostUpload : public ::testing::Test {
+ protected:
+  void Start() { Start(TConsoleStandIn::TOptions()); }
+  void Start(TConsoleStandIn::TOptions options) {
+    console_ = std::make_unique<TConsoleStandIn>(received_.string(), options);
+    client_.Host = "127.0.0.1";
+    client_.Port = console_->Port();
+    client_.Username = "xbox";
+    client_.Password = "xbox";
+  }
+  // The lines after the login.
+  std::vector<std::string> Commands() {
+    std::vector<std::string> out;
+    for (const auto& l : console_->Lines())
+      if (l.rfind("USER", 0) && l.rfind("PASS", 0) && l.rfind("TYPE", 0)) out.push_back(l);
+    return out;
+  }
+  void Run(TUploadJob& job) {
+    job.SetStatus = [this](const std::string& s) { statuses_.push_back(s); };
+    progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
+    progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
+    TUploadEngine engine(client_, progress_, 0);
+    if (job.Kind == 1)
+      engine.BoostUploadImage(job);
+    else
+      engine.BoostUploadFolder(job);
+  }
+
+  fs::path source_ = ScratchDir("source");
+  fs::path received_ = ScratchDir("console");
+  std::unique_ptr<TConsoleStandIn> console_;
+  TFtpClient client_;
+  TRecordingDisplay display_;
+  upload::TUploadProgress progress_{display_};
+  std::vector<std::string> statuses_;
+};
+
+TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
+  Start();
+  fs::path demo = source_ / "Demo";
+  WriteFile(demo / "default.xbe", Pattern(1000, 1));
+  WriteFile(demo / "media" / "intro.bik", Pattern(5000, 2));
+  WriteFile(demo / "media" / "three.bin", Pattern(131072 * 5 / 2, 3));  // two full pieces and a half
+  WriteFile(demo / "zero.dat", "");
+  fs::create_directories(demo / "saves");
+  TUploadJob job = FolderJob(demo, "/E/games/");
+  display_.AbortAfterPumps = 1;  // a confirmed abort does not cut a bulk stream; the run stops after it
+  Run(job);
+
+  ASSERT_TRUE(console_->WaitJobs(1));
+  auto result = console_->Jobs().at(0);
+  EXPECT_EQ(result.Error, "");
+  EXPECT_EQ(result.Received, 1000u + 5000 + 327680);
+  EXPECT_EQ(result.Extra, 0u);
+  EXPECT_EQ(result.PeerPort, result.DataPort + 10);
+  EXPECT_TRUE(result.SamePeerAddress);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{
+                            "CWD /E/games/",
+                            "SITE BOOST START UPLOAD 7",
+                            "D,/E/games/Demo/",
+                            "F,default.xbe,1000",
+                            "F,zero.dat,0",
+                            "D,/E/games/Demo/media/",
+                            "F,intro.bik,5000",
+                            "F,three.bin,327680",
+                            "D,/E/games/Demo/saves/",
+                        }));
+  EXPECT_EQ(TreeOf(received_ / "E/games/Demo"), TreeOf(demo));
+  EXPECT_EQ(display_.Captions.front(), "FTP - Creating Filelist 0 of 7");
+  EXPECT_EQ(display_.Captions.at(5), "FTP - Creating Filelist 5 of 7");
+  EXPECT_EQ(std::vector<std::string>(display_.Captions.end() - 3, display_.Captions.end()),
+            (std::vector<std::string>{"FTP - Creating Filelist Done", "FTP - Connecting", "FTP - Transfering"}));
+  EXPECT_EQ(display_.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/three.bin");
+  EXPECT_EQ(display_.Label(upload::TUploadLabel::lCurrentFileShow), "three.bin");
+  EXPECT_EQ(display_.Label(upload::TUploadLabel::lGameFilesLeftShow), "0");
+  EXPECT_EQ(display_.Bars[upload::TUploadBar::prgGame], 100);
+  EXPECT_FALSE(client_.Connected());  // the data connection is not left open for the next job
+  EXPECT_TRUE(statuses_.empty());     // the run marks a folder job "Finished"
+}
+
+TEST_F(BoostUpload, EmptyFolderJobSendsItsOneRecordAsTheCommand) {
+  Start();
+  fs::create_directories(source_ / "Empty");
+  TUploadJob job = FolderJob(source_ / "Empty", "/E/games/");
+  Run(job);
+  ASSERT_TRUE(console_->WaitJobs(1));
+  auto result = console_->Jobs().at(0);
+  EXPECT_EQ(result.Error, "");  // the data connection opened and carried nothing
+  EXPECT_EQ(result.Received, 0u);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"CWD /E/games/", "SITE BOOST START UPLOAD 1", "D,/E/games/Empty/"}));
+  EXPECT_TRUE(fs::is_directory(received_ / "E/games/Empty"));
+}
+
+TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
+  Start();
+  fs::path image = source_ / "demo.iso";
+  auto entries = WriteImage(image, {{0, "default.xbe", Pattern(5000, 4)},
+                                    {0, "media", "", 1},
+                                    {1, "intro.bik", Pattern(2048, 5)},
+                                    {1, "empty", "", -1},
+                                    {0, "zero.dat", ""},
+                                    {0, "big.bin", Pattern(400000, 6)}});
+  for (const char* boxDir : {"/E/games/Demo/", "/Demo/"}) {
+    SCOPED_TRACE(boxDir);
+    fs::remove_all(received_);
+    statuses_.clear();
+    std::size_t before = console_->Lines().size();
+    TUploadJob job = ImageJob(image, boxDir, entries);
+    Run(job);
+    ASSERT_TRUE(console_->WaitJobs(before ? 2 : 1));
+    auto result = console_->Jobs().back();
+    EXPECT_EQ(result.Error, "");
+    EXPECT_EQ(result.Extra, 0u);
+    std::string parent = std::string(boxDir) == "/Demo/" ? "/" : "/E/games";
+    EXPECT_EQ(console_->Lines().at(before + 3), "CWD " + parent);
+    EXPECT_EQ(result.Records, (std::vector<std::string>{"D," + std::string(boxDir), "F,default.xbe,5000",
+                                                        "F,zero.dat,0", "F,big.bin,400000",
+                                                        "D," + std::string(boxDir) + "media/",
+                                                        "F,intro.bik,2048", "D," + std::string(boxDir) + "media/empty/"}));
+    fs::path at = received_ / fs::path(boxDir).relative_path();
+    EXPECT_EQ(TreeOf(at), (std::vector<std::pair<std::string, std::string>>{
+                              {"big.bin", Pattern(400000, 6)},
+                              {"default.xbe", Pattern(5000, 4)},
+                              {"media/", ""},
+                              {"media/empty/", ""},
+                              {"media/intro.bik", Pattern(2048, 5)},
+                              {"zero.dat", ""},
+                          }));
+    EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
+    EXPECT_FALSE(client_.Connected());
+  }
+}
+
+TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
+  // a port that is free now; both jobs get it, so the second binds P + 10 again at once
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(probe);
+  TConsoleStandIn::TOptions options;
+  options.DataPort = ntohs(a.sin_port) > 65000 ? 40000 : ntohs(a.sin_port);
+  Start(options);
+  WriteFile(source_ / "A" / "a.bin", Pattern(70000, 7));
+  WriteFile(source_ / "B" / "b.bin", Pattern(90000, 8));
+  TUploadJob first = FolderJob(source_ / "A", "/E/games/");
+  TUploadJob second = FolderJob(source_ / "B", "/E/games/");
+  Run(first);
+  Run(second);
+  ASSERT_TRUE(console_->WaitJobs(2));
+  for (const auto& job : console_->Jobs()) {
+    EXPECT_EQ(job.Error, "");
+    EXPECT_EQ(job.PeerPort, options.DataPort + 10);
+  }
+  EXPECT_EQ(ReadFile(received_ / "E/games/B/b.bin"), Pattern(90000, 8));
+}
+
+TEST_F(BoostUpload, FailuresEndTheJobWithAnError) {
+  struct Case {
+    const char* name;
+    TConsoleStandIn::TOptions options;
+    std::string message;  // part of the error's text
+  };
+  std::vector<Case> cases;
+  cases.push_back({"one word", TConsoleStandIn::TOptions(), "is not a valid integer value"});
+  cases.back().options.PortText = [](int p) { return std::to_string(p); };
+  cases.push_back({"four words", TConsoleStandIn::TOptions(), "is not a valid integer value"});
+  cases.back().options.PortText = [](int p) { return "a b c " + std::to_string(p); };
+  cases.push_back({"refused", TConsoleStandIn::TOptions(), "Connection refused"});
+  cases.back().options.RefuseData = true;
+  cases.push_back({"dropped", TConsoleStandIn::TOptions(), ""});
+  cases.back().options.CloseDataAfter = 1 << 20;
+
+  WriteFile(source_ / "Big" / "big.bin", Pattern(32 << 20, 9));
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Start(c.options);
+    TUploadJob job = FolderJob(source_ / "Big", "/E/games/");
+    try {
+      Run(job);
+      ADD_FAILURE() << "no error";
+    } catch (const EZevroError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(client_.Connected());
+    console_.reset();
+  }
+}
+
+TEST_F(BoostUpload, SourcesTheListCannotDescribeAreRefused) {
+  Start();
+  // a file whose length changed after the job was made: nothing of it goes out
+  WriteFile(source_ / "Changed" / "a.bin", Pattern(1000, 10));
+  WriteFile(source_ / "Changed" / "b.bin", Pattern(1000, 11));
+  TUploadJob job = FolderJob(source_ / "Changed", "/E/games/");
+  WriteFile(source_ / "Changed" / "b.bin", Pattern(1500, 11));
+  EXPECT_THROW(Run(job), EZevroError);
+  ASSERT_TRUE(console_->WaitJobs(1));
+  EXPECT_EQ(console_->Jobs().at(0).Received, 1000u);  // a.bin only
+  EXPECT_FALSE(fs::exists(received_ / "E/games/Changed/b.bin") && fs::file_size(received_ / "E/games/Changed/b.bin") > 0);
+
+  // a file of 4 GiB or more: refused before anything is sent (a sparse file, nothing is written)
+  fs::create_directories(source_ / "Huge");
+  fs::resize_file((WriteFile(source_ / "Huge" / "huge.bin", ""), source_ / "Huge" / "huge.bin"), uint64_t(1) << 32);
+  TUploadJob huge = FolderJob(source_ / "Huge", "/E/games/");
+  std::size_t lines = console_->Lines().size();
+  try {
+    Run(huge);
+    ADD_FAILURE() << "no error";
+  } catch (const EZevroError& e) {
+    EXPECT_NE(std::string(e.what()).find("huge.bin\" is 4 GiB or larger"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(console_->Lines().size(), lines);
+}
+
+TEST(BoostProbe, OnlyTwoTwoSixMeansSupported) {
+  struct {
+    int code;
+    bool supported;
+    bool fails;
+  } cases[] = {{226, true, false}, {202, false, false}, {500, false, false}, {502, false, false}, {550, false, true}};
+  for (auto c : cases) {
+    TConsoleStandIn::TOptions options;
+    options.ProbeCode = c.code;
+    TConsoleStandIn console(ScratchDir(std::to_string(c.code)).string(), options);
+    TFtpClient client;
+    client.Host = "127.0.0.1";
+    client.Port = console.Port();
+    client.Username = "u";
+    client.Password = "p";
+    if (c.fails) {
+      EXPECT_THROW(upload::BoostSupported(client), EZevroError) << c.code;
+    } else {
+      EXPECT_EQ(upload::BoostSupported(client), c.supported) << c.code;
+    }
+    EXPECT_FALSE(client.Connected()) << c.code;
+  }
+}
+
+}  // namespace
