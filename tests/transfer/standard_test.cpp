@@ -1,0 +1,157 @@
+// The file-by-file upload against Debian's pyftpdlib on 127.0.0.1, in passive and active mode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RecordingDisplay.h"
+#include "UploadFixtures.h"
+#include "core/uLanguage.h"
+#include "ftp/PyFtpServer.h"
+#include "platform/FtpClient.h"
+#include "transfer/UploadEngine.h"
+
+namespace fs = std::filesystem;
+using namespace fixtures;
+using upload::TUploadEngine;
+using upload::TUploadJob;
+
+namespace {
+
+// One server for the whole program: it serves every test's own folder under its root.
+TPyFtpServer& Server() {
+  static TPyFtpServer server(FreshTestFolder("standard-upload-root"));
+  return server;
+}
+
+class StandardUpload : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    // every test gets its own console folder "/<test>/E/games/"
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    top_ = std::string(info->name());
+    for (char& c : top_)
+      if (c == '/') c = '_';
+    fs::remove_all(fs::path(Server().Root()) / top_);
+    fs::create_directories(fs::path(Server().Root()) / top_ / "E" / "games");
+    boxDir_ = "/" + top_ + "/E/games/";
+    client_.Host = "127.0.0.1";
+    client_.Port = Server().Port();
+    client_.Username = Server().User;
+    client_.Password = Server().Password;
+    client_.Passive = GetParam();
+    client_.Connect(0);
+  }
+  fs::path Console(const std::string& rel) const { return fs::path(Server().Root()) / top_ / "E" / "games" / rel; }
+  void Run(TUploadJob& job) {
+    job.SetStatus = [this](const std::string& s) { statuses_.push_back(s); };
+    progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
+    progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
+    TUploadEngine engine(client_, progress_, 0);
+    if (job.Kind == 1) {
+      engine.UploadImageJob(job);
+    } else {
+      engine.CheckFolderTarget(job);
+      engine.UploadFolderJob(job);
+    }
+  }
+
+  std::string top_, boxDir_;
+  fs::path source_ = ScratchDir("source");
+  TFtpClient client_;
+  TRecordingDisplay display_;
+  upload::TUploadProgress progress_{display_};
+  std::vector<std::string> statuses_;
+};
+
+TEST_P(StandardUpload, FolderJobMakesTheFoldersAndSendsEveryFile) {
+  fs::path demo = source_ / "Demo";
+  WriteFile(demo / "default.xbe", Pattern(1000, 1));
+  WriteFile(demo / "media" / "intro.bik", Pattern(300000, 2));
+  WriteFile(demo / "media" / "deep" / "x.bin", Pattern(10, 3));
+  WriteFile(demo / "video" / "zero.dat", "");
+  WriteFile(demo / "crlf.txt", "line1\r\nline2\r\n\x00\xff\r\n");  // bytes go unchanged
+  TUploadJob job = FolderJob(demo, boxDir_);
+  Run(job);
+  EXPECT_EQ(TreeOf(Console("Demo")), TreeOf(demo));
+  EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
+  EXPECT_EQ(display_.Label(upload::TUploadLabel::lFilesLeftShow), "0");
+  EXPECT_EQ(display_.Label(upload::TUploadLabel::lTransferringtoShow), boxDir_ + "Demo/video/zero.dat");
+  EXPECT_EQ(progress_.FJobDoneBytes, job.TotalSize);
+
+  // a second run finds the folders there and sends the files again over them
+  statuses_.clear();
+  WriteFile(demo / "default.xbe", Pattern(1200, 4));
+  TUploadJob again = FolderJob(demo, boxDir_);
+  Run(again);
+  EXPECT_EQ(ReadFile(Console("Demo/default.xbe")), Pattern(1200, 4));
+}
+
+TEST_P(StandardUpload, ImageJobSendsEachFileOutOfTheImage) {
+  fs::path image = source_ / "demo.iso";
+  auto entries = WriteImage(image, {{0, "default.xbe", Pattern(5000, 5)},
+                                    {0, "media", "", 1},
+                                    {1, "one.sector", Pattern(2048, 6)},
+                                    {1, "empty", "", -1},
+                                    {1, "zero.dat", ""},
+                                    {0, "big.bin", Pattern(700000, 7)}});
+  TUploadJob job = ImageJob(image, boxDir_ + "Demo/", entries);
+  Run(job);
+  EXPECT_EQ(TreeOf(Console("Demo")), (std::vector<std::pair<std::string, std::string>>{
+                                         {"big.bin", Pattern(700000, 7)},
+                                         {"default.xbe", Pattern(5000, 5)},
+                                         {"media/", ""},
+                                         {"media/empty/", ""},
+                                         {"media/one.sector", Pattern(2048, 6)},
+                                         {"media/zero.dat", ""},
+                                     }));
+  EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
+}
+
+TEST_P(StandardUpload, TargetAndFolderChecks) {
+  WriteFile(source_ / "Demo" / "a.bin", "a");
+  // a folder job's console folder must be given with its final "/"
+  TUploadJob noSlash = FolderJob(source_ / "Demo", boxDir_.substr(0, boxDir_.size() - 1));
+  try {
+    Run(noSlash);
+    ADD_FAILURE() << "no error";
+  } catch (const EZevroError& e) {
+    EXPECT_STREQ(e.what(), "Failed to Retrieve XBox TargetDir");
+  }
+  // an image job works without it
+  auto entries = WriteImage(source_ / "x.iso", {{0, "f.bin", "abc"}});
+  TUploadJob image = ImageJob(source_ / "x.iso", boxDir_ + "Img", entries);
+  Run(image);
+  EXPECT_EQ(ReadFile(Console("Img/f.bin")), "abc");
+  // a file named like the job's folder: no MKD, and the server refuses the CWD
+  WriteFile(Console("Demo"), "not a folder");
+  TUploadJob blocked = FolderJob(source_ / "Demo", boxDir_);
+  EXPECT_THROW(Run(blocked), EFtpReplyError);
+}
+
+TEST_P(StandardUpload, AbortStopsTheRunSilently) {
+  WriteFile(source_ / "Demo" / "a.bin", Pattern(2 << 20, 8));
+  WriteFile(source_ / "Demo" / "sub" / "b.bin", Pattern(1000, 9));
+  TUploadJob job = FolderJob(source_ / "Demo", boxDir_);
+  display_.AbortAfterPumps = 1;  // confirmed during the first transfer
+  EXPECT_THROW(Run(job), EAbort);
+  EXPECT_FALSE(fs::exists(Console("Demo/sub/b.bin")));
+  // seen at the start of a folder level (the listing of the empty console folder moved no bytes),
+  // the job is marked and the run ends
+  client_.Disconnect();
+  client_.Connect(0);
+  display_.AbortAfterPumps = 0;
+  statuses_.clear();
+  auto entries = WriteImage(source_ / "x.iso", {{0, "f.bin", "abc"}});
+  fs::create_directories(Console("Fresh"));
+  TUploadJob next = ImageJob(source_ / "x.iso", boxDir_ + "Fresh/Img/", entries);
+  EXPECT_THROW(Run(next), EAbort);
+  EXPECT_TRUE(fs::is_directory(Console("Fresh/Img")));
+  EXPECT_FALSE(fs::exists(Console("Fresh/Img/f.bin")));
+  EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Aborted")});
+  EXPECT_FALSE(client_.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, StandardUpload, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Passive" : "Active"; });
+
+}  // namespace
