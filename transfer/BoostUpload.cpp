@@ -62,10 +62,10 @@ bool BoostSupported(TFtpClient& client) {
 TUploadEngine::TUploadEngine(TFtpClient& client, TUploadProgress& progress, int timeoutSeconds)
     : FClient(client), FProgress(progress), FTimeoutSeconds(timeoutSeconds) {}
 
-std::vector<std::string> TUploadEngine::LocalFilesOf(const TUploadJob& job) {
+std::vector<std::string> TUploadEngine::LocalFilesOf(const TFTPFileList& job) {
   std::map<int32_t, std::string> dirs{{0, job.Path}};
   std::vector<std::string> files;
-  for (const TDirEntry& e : job.Entries) {
+  for (const TDirEntry& e : job.Entries()) {
     auto parent = dirs.find(e.ParentId);
     std::string path = (parent == dirs.end() ? job.Path : parent->second);
     if (path.empty() || path.back() != '/') path += '/';
@@ -83,7 +83,7 @@ std::vector<std::string> TUploadEngine::LocalFilesOf(const TUploadJob& job) {
   return files;
 }
 
-void TUploadEngine::JobConnection(const TUploadJob& job) {
+void TUploadEngine::JobConnection(const TFTPFileList& job) {
   if (FClient.Connected()) FClient.Disconnect();
   FClient.Connect(FtpConnectTimeoutMs(FTimeoutSeconds));
   FClient.ChangeDir(job.Kind == 1 ? ImageJobParent(job.BoxDir) : job.BoxDir);
@@ -105,7 +105,7 @@ int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
   return ParseBoostPort(FClient.LastReply().Text);
 }
 
-void TUploadEngine::BoostStream(TUploadJob& job, const std::vector<TBoostFile>& list,
+void TUploadEngine::BoostStream(TFTPFileList& job, const std::vector<TBoostFile>& list,
                                 const std::function<void(std::size_t)>& startFile,
                                 const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read) {
   IUploadDisplay& display = FProgress.Display();
@@ -150,10 +150,10 @@ void TUploadEngine::BoostStream(TUploadJob& job, const std::vector<TBoostFile>& 
   if (FClient.Connected()) FClient.Disconnect();
 }
 
-void TUploadEngine::BoostUploadFolder(TUploadJob& job) {
-  CheckEntryNames(job.Entries);
+void TUploadEngine::BoostUploadFolder(TFTPFileList& job) {
+  CheckEntryNames(job.Entries());
   std::vector<TBoostFile> list;
-  BuildBoostList(job.Entries, 0, job.BoxDir + LastPart(job.Path), list);
+  BuildBoostList(job.Entries(), 0, job.BoxDir + LastPart(job.Path), list);
   // each file record's local file: the job's parent folder plus the record's console path below BoxDir
   std::string parent = LocalParent(job.Path);
   if (parent.empty() || parent.back() != '/') parent += '/';
@@ -181,15 +181,15 @@ void TUploadEngine::BoostUploadFolder(TUploadJob& job) {
   });
 }
 
-void TUploadEngine::BoostUploadImage(TUploadJob& job) {
-  CheckEntryNames(job.Entries);
+void TUploadEngine::BoostUploadImage(TFTPFileList& job) {
+  CheckEntryNames(job.Entries());
   std::vector<TBoostFile> list;
-  BuildBoostList(job.Entries, 0, job.BoxDir, list);
+  BuildBoostList(job.Entries(), 0, job.BoxDir, list);
   TLocalFile image(job.Path);
   BoostStream(job, list, [](std::size_t) {}, [&](std::size_t i, char* buf, std::size_t want, uint64_t done) {
     return image.ReadAt(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
   });
-  if (job.SetStatus) job.SetStatus(Lang.Text("Finished"));
+  job.SetStatus(Lang.Text("Finished"));
 }
 
 }  // namespace upload

@@ -19,10 +19,10 @@ void TUploadEngine::InstallWorkHandler() {
   };
 }
 
-void TUploadEngine::AbortPoint(TUploadJob& job) {
+void TUploadEngine::AbortPoint(TFTPFileList& job) {
   if (!FProgress.Display().Aborted()) return;
   if (FClient.Connected()) FClient.Disconnect();
-  if (job.SetStatus) job.SetStatus(Lang.Text("Aborted"));
+  job.SetStatus(Lang.Text("Aborted"));
   Abort();
 }
 
@@ -43,7 +43,7 @@ void TUploadEngine::MakeFolderWhenMissing(const std::string& name, const std::st
   if (!RemoteNameExists(name)) FClient.SendCmd("MKD " + path, {200, 250, 257});
 }
 
-void TUploadEngine::CheckFolderTarget(const TUploadJob& job) {
+void TUploadEngine::CheckFolderTarget(const TFTPFileList& job) {
   FClient.ChangeDir(job.BoxDir);
   if (LowerAscii(WithSlash(FClient.RetrieveCurrentDir())) != LowerAscii(job.BoxDir))
     throw EZevroError("Failed to Retrieve XBox TargetDir");
@@ -51,10 +51,10 @@ void TUploadEngine::CheckFolderTarget(const TUploadJob& job) {
   FBoxDir = job.BoxDir;
 }
 
-void TUploadEngine::UploadFolderJob(TUploadJob& job) {
+void TUploadEngine::UploadFolderJob(TFTPFileList& job) {
   FParent = LocalParent(job.Path);
   FBoxDir = job.BoxDir;
-  CheckEntryNames(job.Entries);
+  CheckEntryNames(job.Entries());
   LocalFilesOf(job);  // refuses a job with a file the exchanges cannot carry, before anything is sent
   InstallWorkHandler();
   const std::string name = LastPart(job.Path);
@@ -62,14 +62,14 @@ void TUploadEngine::UploadFolderJob(TUploadJob& job) {
   FClient.ChangeDir(name);
   if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/")) throw EZevroError("failed rootfolder");
   UploadFolderTree(job, 0, job.Path);
-  if (job.SetStatus) job.SetStatus(Lang.Text("Finished"));
+  job.SetStatus(Lang.Text("Finished"));
 }
 
-void TUploadEngine::UploadFolderTree(TUploadJob& job, int32_t id, std::string dir) {
+void TUploadEngine::UploadFolderTree(TFTPFileList& job, int32_t id, std::string dir) {
   AbortPoint(job);
   dir = WithSlash(dir);
   const std::string level = LevelFolder(dir);
-  for (const TDirEntry& e : job.Entries) {
+  for (const TDirEntry& e : job.Entries()) {
     FProgress.SetFileSize(e.FileSize);  // the record in hand, as the progress handler measures it
     if (e.ParentId != id) continue;
     const std::string n = EntryName(e);
@@ -94,9 +94,9 @@ void TUploadEngine::UploadFolderTree(TUploadJob& job, int32_t id, std::string di
   }
 }
 
-void TUploadEngine::UploadImageJob(TUploadJob& job) {
+void TUploadEngine::UploadImageJob(TFTPFileList& job) {
   FBoxDir = job.BoxDir;
-  CheckEntryNames(job.Entries);
+  CheckEntryNames(job.Entries());
   InstallWorkHandler();
   FClient.ChangeDir(ImageJobParent(job.BoxDir));
   const std::string t = LastPart(job.BoxDir);
@@ -104,13 +104,13 @@ void TUploadEngine::UploadImageJob(TUploadJob& job) {
   FClient.ChangeDir(job.BoxDir);
   if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir)) throw EZevroError("Failed to retrieve" + job.BoxDir);
   UploadImageTree(job, 0, job.BoxDir);
-  if (job.SetStatus) job.SetStatus(Lang.Text("Finished"));
+  job.SetStatus(Lang.Text("Finished"));
 }
 
-void TUploadEngine::UploadImageTree(TUploadJob& job, int32_t id, std::string folder) {
+void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string folder) {
   AbortPoint(job);
   folder = WithSlash(folder);
-  for (const TDirEntry& e : job.Entries) {
+  for (const TDirEntry& e : job.Entries()) {
     FProgress.SetFileSize(e.FileSize);
     if (e.ParentId != id) continue;
     const std::string n = EntryName(e);
@@ -129,7 +129,7 @@ void TUploadEngine::UploadImageTree(TUploadJob& job, int32_t id, std::string fol
   }
 }
 
-void TUploadEngine::UploadImageFile(TUploadJob& job, const std::string& remote, uint64_t sector, uint64_t size) {
+void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote, uint64_t sector, uint64_t size) {
   AbortPoint(job);
   int fd = ::open(job.Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw EZevroError("Cannot open file \"" + job.Path + "\". " + std::strerror(errno));

@@ -21,6 +21,7 @@
 #include "platform/TcpStream.h"
 #include "transfer/ConsoleStandIn.h"
 #include "transfer/UploadEngine.h"
+#include "transfer/uFTP.h"
 
 namespace fs = std::filesystem;
 
@@ -62,7 +63,7 @@ void Fill(std::vector<char>& buf, unsigned seed) {
 }
 
 // The folder, and an image holding the same files at consecutive sectors, with the records of both.
-void MakeSources(const fs::path& dir, upload::TUploadJob& folderJob, upload::TUploadJob& imageJob) {
+void MakeSources(const fs::path& dir, TFTPFileList& folderJob, TFTPFileList& imageJob) {
   fs::path game = dir / "Game", image = dir / "game.iso";
   std::vector<char> buf(MiB);
   std::ofstream img(image, std::ios::binary | std::ios::trunc);
@@ -108,23 +109,18 @@ void MakeSources(const fs::path& dir, upload::TUploadJob& folderJob, upload::TUp
     }
     sector += size / 2048;
   }
-  for (auto* job : {&folderJob, &imageJob}) {
-    job->Entries = entries;
-    job->BoxDir = "/E/games/";
-    job->TotalSize = 0;
-    job->FileCount = 0;
-    for (const auto& e : entries)
-      if (!e.IsFolder()) job->TotalSize += e.FileSize, ++job->FileCount;
-  }
-  folderJob.Path = game.string();
-  folderJob.Kind = 0;
+  img.close();
+  folderJob.SetKind(0);
+  folderJob.SetPath(game.string());
+  folderJob.SetBoxDir("/E/games/");
+  imageJob.SetKind(1);
   imageJob.Path = image.string();
-  imageJob.Kind = 1;
-  imageJob.BoxDir = "/E/games/Game/";
+  imageJob.SetBoxDir("/E/games/Game/");
+  for (const auto& e : entries) imageJob.AddEntry(e);
 }
 
 // A plain copy: every file's bytes over one TCP connection to a receiver that writes them to disk.
-double PlainSocketCopy(const upload::TUploadJob& job, const fs::path& out) {
+double PlainSocketCopy(const TFTPFileList& job, const fs::path& out) {
   TTcpListener listener = TTcpListener::Listen("127.0.0.1", 0);
   std::thread receiver([&] {
     TTcpStream s = listener.Accept(10000);
@@ -173,7 +169,7 @@ int main(int argc, char** argv) {
   fs::remove_all(sink);
   fs::create_directories(dir / "src");
   fs::create_directories(sink);
-  upload::TUploadJob folderJob, imageJob;
+  TFTPFileList folderJob, imageJob;
   MakeSources(dir / "src", folderJob, imageJob);
   std::printf("sources: %.0f MiB in %d files; best of 3 runs each\n", double(folderJob.TotalSize) / MiB,
               folderJob.FileCount);

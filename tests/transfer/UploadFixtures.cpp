@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <iterator>
 
 #include <gtest/gtest.h>
+
+#include "core/XDFSMakerUnit.h"
 
 namespace fs = std::filesystem;
 
@@ -44,59 +45,43 @@ std::string ReadFile(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-std::vector<TDirEntry> WalkFolder(const fs::path& dir) {
-  std::vector<TDirEntry> out;
-  int32_t counter = 0;
-  std::function<void(const fs::path&, int32_t)> walk = [&](const fs::path& d, int32_t id) {
-    std::vector<fs::directory_entry> items(fs::directory_iterator(d), {});
-    std::sort(items.begin(), items.end());
-    for (const auto& item : items) {
-      std::string name = item.path().filename().string();
-      if (name[0] == '.') continue;
-      TDirEntry e;
-      std::snprintf(e.Name, sizeof e.Name, "%s", name.c_str());
-      e.ParentId = id;
-      if (item.is_directory()) {
-        e.Attributes = xdvdfs::kAttrDirectory;
-        e.FolderId = ++counter;
-        out.push_back(e);
-        walk(item.path(), e.FolderId);
-      } else {
-        e.FileSize = uint32_t(item.file_size());
-        out.push_back(e);
-      }
-    }
-  };
-  walk(dir, 0);
-  return out;
-}
-
-static void Totals(upload::TUploadJob& job) {
-  for (const auto& e : job.Entries)
-    if (!e.IsFolder()) {
-      job.TotalSize += e.FileSize;
-      ++job.FileCount;
-    }
-}
-
-upload::TUploadJob FolderJob(const fs::path& dir, const std::string& boxDir) {
-  upload::TUploadJob job;
-  job.Path = dir.string();
-  job.BoxDir = boxDir;
-  job.Kind = 0;
-  job.Entries = WalkFolder(dir);
-  Totals(job);
+TFTPFileList FolderJob(const fs::path& dir, const std::string& boxDir) {
+  TFTPFileList job;
+  job.SetKind(0);
+  job.SetPath(dir.string());
+  job.SetBoxDir(boxDir);
   return job;
 }
 
-upload::TUploadJob ImageJob(const fs::path& image, const std::string& boxDir, std::vector<TDirEntry> entries) {
-  upload::TUploadJob job;
+TFTPFileList ImageJob(const fs::path& image, const std::string& boxDir, const std::vector<TDirEntry>& entries) {
+  TFTPFileList job;
+  job.SetKind(1);
   job.Path = image.string();
-  job.BoxDir = boxDir;
-  job.Kind = 1;
-  job.Entries = std::move(entries);
-  Totals(job);
+  job.SetBoxDir(boxDir);
+  for (const auto& e : entries) job.AddEntry(e);
   return job;
+}
+
+TFTPFileList BuiltImageJob(const fs::path& folder, const fs::path& image, const std::string& boxDir) {
+  TXBOX_FILESYSTEM builder;
+  EXPECT_TRUE(builder.CreateImage(image.string(), folder.string(), false));
+  TFTPFileList job;
+  job.SetKind(1);
+  job.SetPath(image.string());
+  job.SetBoxDir(boxDir);
+  EXPECT_TRUE(job.Valid);
+  return job;
+}
+
+void WriteGameTree(const fs::path& folder) {
+  WriteFile(folder / "default.xbe", Pattern(70000, 20));
+  WriteFile(folder / "zero.bin", "");
+  WriteFile(folder / "one.bin", "x");
+  WriteFile(folder / "media" / "sector.bin", Pattern(2048, 21));
+  WriteFile(folder / "media" / "sector1.bin", Pattern(2049, 22));
+  WriteFile(folder / "media" / "movies" / "intro.bik", Pattern(131072 * 5 / 2, 23));
+  fs::create_directories(folder / "media" / "empty");
+  fs::create_directories(folder / "saves");
 }
 
 std::vector<TDirEntry> WriteImage(const fs::path& image, const std::vector<TImageItem>& items) {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/XdvdfsLayout.h"
-#include "transfer/UploadEngine.h"
+#include "transfer/uFTP.h"
 
 namespace fixtures {
 
@@ -19,14 +19,17 @@ std::string Pattern(std::size_t size, unsigned seed);
 void WriteFile(const std::filesystem::path& p, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& p);
 
-// The records of a folder job for `dir`: depth first, ids in the order folders are met, names
-// sorted so runs are repeatable, dot-names left out.
-std::vector<TDirEntry> WalkFolder(const std::filesystem::path& dir);
+// A folder job over `dir` as the queue makes it; an image job over `image` holding `entries`.
+TFTPFileList FolderJob(const std::filesystem::path& dir, const std::string& boxDir);
+TFTPFileList ImageJob(const std::filesystem::path& image, const std::string& boxDir,
+                      const std::vector<TDirEntry>& entries);
 
-// A folder job / image job over the given source, with totals from its records.
-upload::TUploadJob FolderJob(const std::filesystem::path& dir, const std::string& boxDir);
-upload::TUploadJob ImageJob(const std::filesystem::path& image, const std::string& boxDir,
-                            std::vector<TDirEntry> entries);
+// `folder` built into `image` by the image builder, then queued as an image job the way the queue
+// reads images.
+TFTPFileList BuiltImageJob(const std::filesystem::path& folder, const std::filesystem::path& image,
+                           const std::string& boxDir);
+// A small game tree: files of many sizes (0, 1, 2048, 2049, several pieces), nested and empty folders.
+void WriteGameTree(const std::filesystem::path& folder);
 
 // An image file holding the given files at consecutive sectors from sector 40; returns the records.
 // `files` are (parent id, name, bytes); folders are given with `Folder`.

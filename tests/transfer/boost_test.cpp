@@ -17,7 +17,6 @@
 namespace fs = std::filesystem;
 using namespace fixtures;
 using upload::TUploadEngine;
-using upload::TUploadJob;
 
 namespace {
 
@@ -38,8 +37,8 @@ class BoostUpload : public ::testing::Test {
       if (l.rfind("USER", 0) && l.rfind("PASS", 0) && l.rfind("TYPE", 0)) out.push_back(l);
     return out;
   }
-  void Run(TUploadJob& job) {
-    job.SetStatus = [this](const std::string& s) { statuses_.push_back(s); };
+  void Run(TFTPFileList& job) {
+    job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) { statuses_.push_back(s); };
     progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
     progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
     TUploadEngine engine(client_, progress_, 0);
@@ -66,7 +65,7 @@ TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
   WriteFile(demo / "media" / "three.bin", Pattern(131072 * 5 / 2, 3));  // two full pieces and a half
   WriteFile(demo / "zero.dat", "");
   fs::create_directories(demo / "saves");
-  TUploadJob job = FolderJob(demo, "/E/games/");
+  TFTPFileList job = FolderJob(demo, "/E/games/");
   display_.AbortAfterPumps = 1;  // a confirmed abort does not cut a bulk stream; the run stops after it
   Run(job);
 
@@ -104,7 +103,7 @@ TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
 TEST_F(BoostUpload, EmptyFolderJobSendsItsOneRecordAsTheCommand) {
   Start();
   fs::create_directories(source_ / "Empty");
-  TUploadJob job = FolderJob(source_ / "Empty", "/E/games/");
+  TFTPFileList job = FolderJob(source_ / "Empty", "/E/games/");
   Run(job);
   ASSERT_TRUE(console_->WaitJobs(1));
   auto result = console_->Jobs().at(0);
@@ -128,7 +127,7 @@ TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
     fs::remove_all(received_);
     statuses_.clear();
     std::size_t before = console_->Lines().size();
-    TUploadJob job = ImageJob(image, boxDir, entries);
+    TFTPFileList job = ImageJob(image, boxDir, entries);
     Run(job);
     ASSERT_TRUE(console_->WaitJobs(before ? 2 : 1));
     auto result = console_->Jobs().back();
@@ -154,6 +153,17 @@ TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
   }
 }
 
+TEST_F(BoostUpload, ImageFromOurBuilderArrivesAsItsFolder) {
+  Start();
+  WriteGameTree(source_ / "Game");
+  TFTPFileList job = BuiltImageJob(source_ / "Game", source_ / "game.iso", "/E/games/Game/");
+  Run(job);
+  ASSERT_TRUE(console_->WaitJobs(1));
+  EXPECT_EQ(console_->Jobs().at(0).Error, "");
+  EXPECT_EQ(console_->Jobs().at(0).Extra, 0u);
+  EXPECT_EQ(TreeOf(received_ / "E/games/Game"), TreeOf(source_ / "Game"));
+}
+
 TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
   // a port that is free now; both jobs get it, so the second binds P + 10 again at once
   int probe = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -169,8 +179,8 @@ TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
   Start(options);
   WriteFile(source_ / "A" / "a.bin", Pattern(70000, 7));
   WriteFile(source_ / "B" / "b.bin", Pattern(90000, 8));
-  TUploadJob first = FolderJob(source_ / "A", "/E/games/");
-  TUploadJob second = FolderJob(source_ / "B", "/E/games/");
+  TFTPFileList first = FolderJob(source_ / "A", "/E/games/");
+  TFTPFileList second = FolderJob(source_ / "B", "/E/games/");
   Run(first);
   Run(second);
   ASSERT_TRUE(console_->WaitJobs(2));
@@ -201,7 +211,7 @@ TEST_F(BoostUpload, FailuresEndTheJobWithAnError) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start(c.options);
-    TUploadJob job = FolderJob(source_ / "Big", "/E/games/");
+    TFTPFileList job = FolderJob(source_ / "Big", "/E/games/");
     try {
       Run(job);
       ADD_FAILURE() << "no error";
@@ -218,17 +228,18 @@ TEST_F(BoostUpload, SourcesTheListCannotDescribeAreRefused) {
   // a file whose length changed after the job was made: nothing of it goes out
   WriteFile(source_ / "Changed" / "a.bin", Pattern(1000, 10));
   WriteFile(source_ / "Changed" / "b.bin", Pattern(1000, 11));
-  TUploadJob job = FolderJob(source_ / "Changed", "/E/games/");
+  TFTPFileList job = FolderJob(source_ / "Changed", "/E/games/");
   WriteFile(source_ / "Changed" / "b.bin", Pattern(1500, 11));
   EXPECT_THROW(Run(job), EZevroError);
   ASSERT_TRUE(console_->WaitJobs(1));
   EXPECT_EQ(console_->Jobs().at(0).Received, 1000u);  // a.bin only
   EXPECT_FALSE(fs::exists(received_ / "E/games/Changed/b.bin") && fs::file_size(received_ / "E/games/Changed/b.bin") > 0);
 
-  // a file of 4 GiB or more: refused before anything is sent (a sparse file, nothing is written)
-  fs::create_directories(source_ / "Huge");
-  fs::resize_file((WriteFile(source_ / "Huge" / "huge.bin", ""), source_ / "Huge" / "huge.bin"), uint64_t(1) << 32);
-  TUploadJob huge = FolderJob(source_ / "Huge", "/E/games/");
+  // a file that grew to 4 GiB or more after it was queued: refused before anything is sent (a sparse
+  // file, nothing is written)
+  WriteFile(source_ / "Huge" / "huge.bin", "small");
+  TFTPFileList huge = FolderJob(source_ / "Huge", "/E/games/");
+  fs::resize_file(source_ / "Huge" / "huge.bin", uint64_t(1) << 32);
   std::size_t lines = console_->Lines().size();
   try {
     Run(huge);

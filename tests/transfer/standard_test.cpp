@@ -13,7 +13,6 @@
 namespace fs = std::filesystem;
 using namespace fixtures;
 using upload::TUploadEngine;
-using upload::TUploadJob;
 
 namespace {
 
@@ -42,8 +41,8 @@ class StandardUpload : public ::testing::TestWithParam<bool> {
     client_.Connect(0);
   }
   fs::path Console(const std::string& rel) const { return fs::path(Server().Root()) / top_ / "E" / "games" / rel; }
-  void Run(TUploadJob& job) {
-    job.SetStatus = [this](const std::string& s) { statuses_.push_back(s); };
+  void Run(TFTPFileList& job) {
+    job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) { statuses_.push_back(s); };
     progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
     progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
     TUploadEngine engine(client_, progress_, 0);
@@ -70,7 +69,7 @@ TEST_P(StandardUpload, FolderJobMakesTheFoldersAndSendsEveryFile) {
   WriteFile(demo / "media" / "deep" / "x.bin", Pattern(10, 3));
   WriteFile(demo / "video" / "zero.dat", "");
   WriteFile(demo / "crlf.txt", "line1\r\nline2\r\n\x00\xff\r\n");  // bytes go unchanged
-  TUploadJob job = FolderJob(demo, boxDir_);
+  TFTPFileList job = FolderJob(demo, boxDir_);
   Run(job);
   EXPECT_EQ(TreeOf(Console("Demo")), TreeOf(demo));
   EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
@@ -81,7 +80,7 @@ TEST_P(StandardUpload, FolderJobMakesTheFoldersAndSendsEveryFile) {
   // a second run finds the folders there and sends the files again over them
   statuses_.clear();
   WriteFile(demo / "default.xbe", Pattern(1200, 4));
-  TUploadJob again = FolderJob(demo, boxDir_);
+  TFTPFileList again = FolderJob(demo, boxDir_);
   Run(again);
   EXPECT_EQ(ReadFile(Console("Demo/default.xbe")), Pattern(1200, 4));
 }
@@ -94,7 +93,7 @@ TEST_P(StandardUpload, ImageJobSendsEachFileOutOfTheImage) {
                                     {1, "empty", "", -1},
                                     {1, "zero.dat", ""},
                                     {0, "big.bin", Pattern(700000, 7)}});
-  TUploadJob job = ImageJob(image, boxDir_ + "Demo/", entries);
+  TFTPFileList job = ImageJob(image, boxDir_ + "Demo/", entries);
   Run(job);
   EXPECT_EQ(TreeOf(Console("Demo")), (std::vector<std::pair<std::string, std::string>>{
                                          {"big.bin", Pattern(700000, 7)},
@@ -107,10 +106,17 @@ TEST_P(StandardUpload, ImageJobSendsEachFileOutOfTheImage) {
   EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
 }
 
+TEST_P(StandardUpload, ImageFromOurBuilderArrivesAsItsFolder) {
+  WriteGameTree(source_ / "Game");
+  TFTPFileList job = BuiltImageJob(source_ / "Game", source_ / "game.iso", boxDir_ + "Game/");
+  Run(job);
+  EXPECT_EQ(TreeOf(Console("Game")), TreeOf(source_ / "Game"));
+}
+
 TEST_P(StandardUpload, TargetAndFolderChecks) {
   WriteFile(source_ / "Demo" / "a.bin", "a");
   // a folder job's console folder must be given with its final "/"
-  TUploadJob noSlash = FolderJob(source_ / "Demo", boxDir_.substr(0, boxDir_.size() - 1));
+  TFTPFileList noSlash = FolderJob(source_ / "Demo", boxDir_.substr(0, boxDir_.size() - 1));
   try {
     Run(noSlash);
     ADD_FAILURE() << "no error";
@@ -119,19 +125,19 @@ TEST_P(StandardUpload, TargetAndFolderChecks) {
   }
   // an image job works without it
   auto entries = WriteImage(source_ / "x.iso", {{0, "f.bin", "abc"}});
-  TUploadJob image = ImageJob(source_ / "x.iso", boxDir_ + "Img", entries);
+  TFTPFileList image = ImageJob(source_ / "x.iso", boxDir_ + "Img", entries);
   Run(image);
   EXPECT_EQ(ReadFile(Console("Img/f.bin")), "abc");
   // a file named like the job's folder: no MKD, and the server refuses the CWD
   WriteFile(Console("Demo"), "not a folder");
-  TUploadJob blocked = FolderJob(source_ / "Demo", boxDir_);
+  TFTPFileList blocked = FolderJob(source_ / "Demo", boxDir_);
   EXPECT_THROW(Run(blocked), EFtpReplyError);
 }
 
 TEST_P(StandardUpload, AbortStopsTheRunSilently) {
   WriteFile(source_ / "Demo" / "a.bin", Pattern(2 << 20, 8));
   WriteFile(source_ / "Demo" / "sub" / "b.bin", Pattern(1000, 9));
-  TUploadJob job = FolderJob(source_ / "Demo", boxDir_);
+  TFTPFileList job = FolderJob(source_ / "Demo", boxDir_);
   display_.AbortAfterPumps = 1;  // confirmed during the first transfer
   EXPECT_THROW(Run(job), EAbort);
   EXPECT_FALSE(fs::exists(Console("Demo/sub/b.bin")));
@@ -143,7 +149,7 @@ TEST_P(StandardUpload, AbortStopsTheRunSilently) {
   statuses_.clear();
   auto entries = WriteImage(source_ / "x.iso", {{0, "f.bin", "abc"}});
   fs::create_directories(Console("Fresh"));
-  TUploadJob next = ImageJob(source_ / "x.iso", boxDir_ + "Fresh/Img/", entries);
+  TFTPFileList next = ImageJob(source_ / "x.iso", boxDir_ + "Fresh/Img/", entries);
   EXPECT_THROW(Run(next), EAbort);
   EXPECT_TRUE(fs::is_directory(Console("Fresh/Img")));
   EXPECT_FALSE(fs::exists(Console("Fresh/Img/f.bin")));

@@ -13,7 +13,7 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
   auto source = ScratchDir("source");
   WriteFile(source / "Demo" / "default.xbe", Pattern(1000, 1));
   WriteFile(source / "Demo" / "media" / "intro.bik", Pattern(5000, 2));
-  upload::TUploadJob job = FolderJob(source / "Demo", "/E/games/");
+  TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
 
   TFakeFtpServer server;
   TFtpClient client;
