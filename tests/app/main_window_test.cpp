@@ -8,6 +8,7 @@
 #include "app/uMain.h"
 #include "core/XDFSMakerUnit.h"
 #include "platform/AppPaths.h"
+#include "platform/AspiVirtual.h"
 #include "platform/ScriptedMessageBox.h"
 
 #include <QApplication>
@@ -376,6 +377,28 @@ private slots:
         QCOMPARE(w->lvCreateISO->Count(), 0);
         QVERIFY(!w->btnCrStart->isEnabled());
         QVERIFY(boxes.Boxes().empty());
+    }
+
+    void driveDiscoveryListsTheDrivesFound()
+    {
+        TTempDir dir("drive");
+        std::string image = BuildImage(dir, "disc");
+        SetTestVirtualDrive(image, TVirtualLayout::Burned);
+        auto w = StartWindow(dir);
+        ClearTestVirtualDrive();
+        QCOMPARE(int(w->FCDDrives.size()), 1);
+        QVERIFY(w->CDROMDrive && w->CDROMDrive->ASPIAvailable);
+        QVERIFY(w->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
+        QVERIFY(w->btnExpExploreCD->isVisibleTo(w->tabISOExplorer));
+        QCOMPARE(w->cbExploreDrives->count(), 1);
+        QCOMPARE(w->cbExploreDrives->currentIndex(), 0);
+        const TCDDrives& d = w->FCDDrives[0];
+        QCOMPARE(w->cbExploreDrives->itemText(0), QString::fromStdString(d.Name));
+        // Vendor, product and revision at their full widths, joined by blanks.
+        QCOMPARE(int(d.Name.size()), 8 + 1 + 16 + 1 + 4);
+        QCOMPARE(int(w->CDROMDrive->TimeOut_ExecSCSICommand), 240000);
+        QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("drive"));
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void closingWritesNothing()
