@@ -85,6 +85,11 @@ bool TWin32ASPI::ExecSCSICommand(TSRBExecSCSICmd& Srb) {
     Srb.SenseLen = 14;
     TAspiExecResult r = TAspiExecResult::Failed;
     for (int attempt = 0; attempt < 2; ++attempt) {
+      Srb.Status = SS_PENDING;
+      Srb.HaStat = 0;
+      Srb.TargStat = 0;
+      Srb.Residual = 0;
+      ClearBuffer(Srb.SenseArea, sizeof Srb.SenseArea);
       r = FManager->Execute(Srb, uint32_t(TimeOut_ExecSCSICommand));
       // A freshly inserted disc answers the first command with UNIT ATTENTION; the second
       // attempt sees the medium.

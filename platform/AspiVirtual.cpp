@@ -156,6 +156,17 @@ TAspiExecResult TVirtualDrive::Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint
 }
 
 TAspiExecResult TVirtualDrive::Execute(TSRBExecSCSICmd& srb, uint32_t timeoutMs) {
+  try {
+    return Answer(srb, timeoutMs);
+  } catch (const std::exception&) {
+    // An image that cannot be read is a drive without a disc, never an error out of the layer.
+    if (TVirtualUnit* u = Find(srb.HaId, srb.Target, srb.Lun)) return Check(*u, srb, 0x02, 0x3A, 0x00);
+    srb.Status = SS_ERR;
+    return TAspiExecResult::Failed;
+  }
+}
+
+TAspiExecResult TVirtualDrive::Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs) {
   TVirtualRequest rq;
   rq.HaId = srb.HaId;
   rq.Target = srb.Target;

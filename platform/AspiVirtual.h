@@ -76,6 +76,7 @@ public:
 
 private:
   TVirtualUnit* Find(uint8_t ha, uint8_t target, uint8_t lun);
+  TAspiExecResult Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs);
   TAspiExecResult Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint8_t sk, uint8_t asc,
                         uint8_t ascq);
   bool ReadBlocks(TVirtualUnit& u, uint64_t lba, uint64_t count, uint8_t* out);

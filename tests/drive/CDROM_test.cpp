@@ -433,3 +433,25 @@ TEST(CDROM, TestOnlySettingPutsTheVirtualDriveInTheList) {
   ASSERT_TRUE(cd.Read12(0, 0, 0, 7, 8, buf));
   EXPECT_EQ(SectorTag(buf.data()), 0u);  // below the game area: zeros
 }
+
+TEST(CDROM, TestOnlyEnvironmentSettingAndAMissingImage) {
+  const std::string img = SmallImage();
+  struct Case {
+    std::string value;
+    uint32_t block;
+    bool reads;
+  };
+  for (const Case& c : {Case{"pressed:" + img, PRESSED_GAME_AREA_BLOCK + 3, true},
+                        Case{"burned:" + img, 3, true}, Case{img, 3, true},
+                        Case{"burned:" + img + ".missing", 3, false}}) {
+    ::setenv("ZT_TEST_VIRTUAL_DRIVE", c.value.c_str(), 1);
+    TCDROM cd;
+    ::unsetenv("ZT_TEST_VIRTUAL_DRIVE");
+    ASSERT_TRUE(cd.ASPIAvailable) << c.value;
+    std::vector<uint8_t> buf(2048);
+    EXPECT_EQ(cd.Read12(0, 0, 0, c.block, c.block + 1, buf), c.reads) << c.value;
+    if (c.reads) {
+      EXPECT_EQ(SectorTag(buf.data()), 3u) << c.value;
+    }
+  }
+}
