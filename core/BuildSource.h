@@ -69,6 +69,10 @@ std::unique_ptr<TBuildSource> MakeImageGameSource(TXBOX_FILESYSTEM& builder, con
 
 // The console source; defined with the FTP client. `consolePath` is the folder as the console's
 // FTP server names it. The source owns its connection for the build and closes it when destroyed.
+// The builder first calls Gather for every folder of the tree (before the image file exists), then
+// CopyFile for each file in table order; CopyFile sets the builder's CurrentName and
+// CurrentFileSize, appends the received bytes with Output().Append and the zero fill with
+// Output().AppendZeros, and must append exactly the listed size (the builder checks).
 std::unique_ptr<TBuildSource> MakeConsoleBuildSource(TXBOX_FILESYSTEM& builder,
                                                      const std::string& consolePath);
 

@@ -71,6 +71,8 @@ void TcISOHolder::CheckFreeSpace(const std::string& target, uint64_t ownKB, cons
 void TcISOHolder::AddJob(const std::string& source, const std::string& targetFolder,
                          const std::string& imageName, bool fromFtp) {
   if (targetFolder.empty()) throw EZevroError(Lang.Text("Select target folder!"));
+  // An empty local source would measure (and later build) whatever the current folder is.
+  if (source.empty()) throw EZevroError(Lang.Text("Select source folder"));
   auto job = std::make_unique<TcISO>();
   job->Source = source;
   job->FromFtp = fromFtp;

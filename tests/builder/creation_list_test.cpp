@@ -198,6 +198,8 @@ TEST_F(CreationList, JobFileEdges) {
   ASSERT_EQ(list.Count(), 1u);
   EXPECT_FALSE(list.GetJob(0)->FromFtp);
   EXPECT_EQ(list.GetJob(0)->ImageName, "x.iso");
+  tmp.Write("nosource.cjf", "[Jobcount]\ncount=1\n[Job1]\nisoname=y\ntargetdir=/vol/d\n");
+  EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(tmp / "nosource.cjf"); }), "Select source folder");
   tmp.Write("negative.cjf", "[Jobcount]\ncount=-2\n");
   EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(tmp / "negative.cjf"); }), "");
   EXPECT_EQ(list.Count(), 1u);
