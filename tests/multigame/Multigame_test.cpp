@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/XDFSMakerUnit.h"
 #include "core/XdvdfsLayout.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
@@ -190,6 +191,23 @@ TEST(GameHolderAddGame, MeasuresFoldersAndImages) {
 
   EXPECT_EQ(h.AddGame("Tiny", "", small, "").SizeMB, 0);
   EXPECT_EQ(h.UsedSizeMB, 9);
+}
+
+// An image our builder wrote from a folder measures like the folder itself.
+TEST(GameHolderAddGame, BuiltImageMeasuresLikeItsFolder) {
+  TTempDir dir;
+  const std::string folder = MakeFolder(dir, "Game", 3 * MiB + 512 * 1024);
+  dir.Write("Game/more/b.bin", std::string(700 * 1024, 'b'));
+  TXBOX_FILESYSTEM builder;
+  builder.SetSource(folder + "/");
+  builder.SetImageFile(dir / "game.iso");
+  ASSERT_TRUE(builder.CreateImage(dir / "game.iso", folder + "/", false));
+
+  TGameHolder h;
+  h.SetDiscSizeMB(100);
+  const int64_t folderSize = h.AddGame("Folder", "", folder, "").SizeMB;
+  EXPECT_EQ(folderSize, 4);
+  EXPECT_EQ(h.AddGame("Image", "", dir / "game.iso", "").SizeMB, folderSize);
 }
 
 // A path that is not there and a file that is not a disc image are both refused; nothing changes.
