@@ -455,3 +455,25 @@ TEST(CDROM, TestOnlyEnvironmentSettingAndAMissingImage) {
     }
   }
 }
+
+TEST(CDROM, VirtualDiscCapacityAndReadiness) {
+  struct Case {
+    TVirtualLayout layout;
+    uint32_t last;
+  };
+  for (Case c : {Case{TVirtualLayout::Burned, 63}, Case{TVirtualLayout::Pressed, PRESSED_GAME_AREA_BLOCK + 63}}) {
+    TDrive d = MakeDrive(SmallImage(), 0, 0, 0, c.layout);
+    TCapacity cap;
+    ASSERT_TRUE(d.CD->ReadCapacity(0, 0, 0, 0, cap));
+    EXPECT_EQ(cap.LastLBA, c.last);
+    EXPECT_EQ(cap.BlockLength, 2048u);
+    EXPECT_TRUE(d.CD->TestUnitReady(0, 0, 0));
+    EXPECT_TRUE(d.CD->HayCDMetido(0, 0, 0));
+    std::vector<uint8_t> buf(2048);
+    EXPECT_TRUE(d.CD->Read12(0, 0, 0, c.last, c.last + 1, buf));
+    EXPECT_FALSE(d.CD->Read12(0, 0, 0, c.last + 1, c.last + 2, buf));  // past the end
+    d.U().NoMedium = true;
+    EXPECT_FALSE(d.CD->TestUnitReady(0, 0, 0));
+    EXPECT_FALSE(d.CD->ReadCapacity(0, 0, 0, 0, cap));
+  }
+}
