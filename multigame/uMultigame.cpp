@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -67,7 +66,7 @@ void WriteFileWhole(const std::string& path, const std::string& bytes) {
   if (std::rename(part.c_str(), path.c_str()) != 0) {
     const int err = errno;
     std::remove(part.c_str());
-    throw EZevroError("Cannot create file " + Quoted(path) + ". " + std::strerror(err));
+    throw EZevroError("Cannot create file " + Quoted(path) + ". " + SystemErrorText(err));
   }
 }
 
