@@ -917,6 +917,9 @@ QWidget* TfMain::BuildImageEditorTab()
 
 bool TfMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // A disc-size list remembers its entry when it gets the focus, to go back to on a refusal.
+    if (event->type() == QEvent::FocusIn && (watched == cbxMenuXDiscSize || watched == cbxMXMDiscSize))
+        FDiscSizeIndex = static_cast<QComboBox*>(watched)->currentIndex();
     if (event->type() == QEvent::Resize) {
         if (watched == Panel39)
             ShellComboBox1->setFixedWidth(qMax(40, Panel39->width() - ShellComboBox1->x() - 5));

@@ -8,12 +8,17 @@
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
+#include "multigame/uMultigame.h"
+#include "transfer/uFTP.h"
 #include "platform/FtpClient.h"
 
 #include <QMainWindow>
 #include <memory>
 #include <string>
 #include <vector>
+
+using uMultigame::TGame;
+using uMultigame::TGameHolder;
 
 class QAction;
 class QCheckBox;
@@ -43,10 +48,6 @@ class TPathEdit;
 class TUpDown;
 
 class AppPaths;
-class TGame;
-class TGameHolder;
-class TFTPFileList;
-class TFTPFileListHolder;
 
 // One CD/DVD drive found at start-up; index = index in the browser's drive list.
 struct TCDDrives {
@@ -87,7 +88,7 @@ public:
     void FTPJobAdded(TFTPFileList* job);
     void FTPJobRemoved(const std::string& path);
     void FTPJobStatus(const std::string& path, const std::string& boxDir, const std::string& status);
-    void GameAdded(TListView* list, TGame* game);
+    void GameAdded(TListView* list, TGame& game);
     void GameRemoved(TListView* list, const std::string& gamePath, const std::string& menuName);
     void UsedChanged(QProgressBar* bar, QLabel* label, int64_t sizeMB);
     void DiscSizeChanged(QComboBox* list, QProgressBar* bar, int64_t sizeMB);
@@ -102,6 +103,9 @@ public:
     void cbxMenuXDiscSizeChange(QComboBox* list);
     void cbxMenuXThemeChange(QComboBox* list);
     bool CanCreateMenuXFiles() const;
+    // The project behind a multigame list, disc-size list or theme/skin list.
+    TGameHolder& ProjectOf(QObject* control) const;
+    static int DiscSizeMBOf(const QString& entry);
 
     // Menu and tray commands of the window itself.
     void mnuCloseClick();
@@ -112,7 +116,9 @@ public:
     std::unique_ptr<TxISOHolder> FExtractJobs;
     std::unique_ptr<TcISOHolder> FCreateJobs;
     std::unique_ptr<TxISOHolder> FScanJobs;
-    // (the MenuX and MXM projects and the FTP queue join here)
+    std::unique_ptr<TGameHolder> FMenuXGames;
+    std::unique_ptr<TGameHolder> FMXMGames;
+    std::unique_ptr<TFTPFileListHolder> FFTPJobs;
     std::unique_ptr<TxISO> FExploreImage;
 
     // Picture editor state.

@@ -3,10 +3,12 @@
 #include "app/uMain.h"
 
 #include "app/AppTitle.h"
+#include "app/CommandGuard.h"
 #include "app/NumberText.h"
 #include "app/PageControl.h"
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
+#include "core/uTools2.h"
 #include "multigame/picture/Picture.h"
 #include "platform/AppPaths.h"
 
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,9 @@ TfMain::~TfMain()
 {
     // The models go first, so no model procedure reaches a list that is being torn down.
     FExploreImage.reset();
+    FFTPJobs.reset();
+    FMXMGames.reset();
+    FMenuXGames.reset();
     FScanJobs.reset();
     FCreateJobs.reset();
     FExtractJobs.reset();
@@ -124,7 +130,24 @@ void TfMain::InstallModels()
     FCreateJobs->OnJobAdded = [this](TcISO* job) { CreateJobAdded(job); };
     FCreateJobs->OnSizeChanged = [this](long double) { CreateTotalsChanged(); };
     FCreateJobs->OnJobRemoved = [this](const std::string& source) { CreateJobRemoved(source); };
-    // 9.-11. (pending: the multigame projects and the FTP queue)
+    // 9.-10.
+    auto project = [this](TListView* list, QComboBox* sizes, QComboBox* skins, QProgressBar* bar, QLabel* used) {
+        auto p = std::make_unique<TGameHolder>();
+        p->OnGameAdded = [this, list](TGame& game) { GameAdded(list, game); };
+        p->OnUsedChanged = [this, bar, used](int64_t mb) { UsedChanged(bar, used, mb); };
+        p->OnDiscSizeChanged = [this, sizes, bar](int64_t mb) { DiscSizeChanged(sizes, bar, mb); };
+        p->OnSkinChanged = [this, skins](const std::string& skin) { SkinChanged(skins, skin); };
+        p->OnGameRemoved = [this, list](const std::string& path, const std::string& name, int64_t) {
+            GameRemoved(list, path, name);
+        };
+        return p;
+    };
+    FMenuXGames = project(lvMenuX, cbxMenuXDiscSize, cbxMenuXTheme, pbMenuxUsed, lMenuXUsedDiscSpaceShow);
+    FMXMGames = project(LvMXM, cbxMXMDiscSize, cbxMXMSkin, pbMXMUsed, lMXMUsedDiscSpaceShow);
+    // 11.
+    FFTPJobs = std::make_unique<TFTPFileListHolder>();
+    FFTPJobs->OnJobAdded = [this](TFTPFileList* job) { FTPJobAdded(job); };
+    FFTPJobs->OnJobRemoved = [this](const std::string& path) { FTPJobRemoved(path); };
     // 12.
     FExploreImage = std::make_unique<TxISO>();
 
@@ -136,6 +159,110 @@ void TfMain::InstallModels()
     connect(lvCreateISO, &QTreeWidget::itemSelectionChanged, this, creationChanged);
     connect(lvCreateISO->model(), &QAbstractItemModel::rowsInserted, this, creationChanged);
     connect(lvCreateISO->model(), &QAbstractItemModel::rowsRemoved, this, creationChanged);
+    for (TListView* list : {lvMenuX, LvMXM}) {
+        auto changed = [this, list] { lvMenuXChange(list); };
+        connect(list, &QTreeWidget::itemSelectionChanged, this, changed);
+        connect(list->model(), &QAbstractItemModel::rowsInserted, this, changed);
+        connect(list->model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    }
+    // Only the user's choices run these handlers; code that selects an entry does not.
+    for (QComboBox* sizes : {cbxMenuXDiscSize, cbxMXMDiscSize}) {
+        connect(sizes, &QComboBox::activated, this, Guard([this, sizes] { cbxMenuXDiscSizeChange(sizes); }));
+        sizes->installEventFilter(this);
+    }
+    for (QComboBox* skins : {cbxMenuXTheme, cbxMXMSkin})
+        connect(skins, &QComboBox::activated, this, Guard([this, skins] { cbxMenuXThemeChange(skins); }));
+}
+
+void TfMain::UpdateFTPTotals()
+{
+    lFTPTotalSizeShow->setText(MBText(FFTPJobs->TotalKB / 1024));
+    lFTPTotalFTPsShow->setText(QString::number(FFTPJobs->Count()));
+}
+
+void TfMain::FTPJobAdded(TFTPFileList* job)
+{
+    lvFTP->AddRow(Str(job->Path), {Str(job->BoxDir), MBText(double(job->TotalSize) / 1048576), QString()});
+    job->OnStatus = [this](const std::string& path, const std::string& boxDir, const std::string& status) {
+        FTPJobStatus(path, boxDir, status);
+    };
+    UpdateFTPTotals();
+    lvFTPSelectItem();
+}
+
+void TfMain::FTPJobRemoved(const std::string& path)
+{
+    if (QTreeWidgetItem* row = lvFTP->FindCaption(Str(path)))
+        lvFTP->DeleteRow(row);
+    UpdateFTPTotals();
+    lvFTPSelectItem();
+}
+
+void TfMain::FTPJobStatus(const std::string& path, const std::string&, const std::string& status)
+{
+    if (QTreeWidgetItem* row = lvFTP->FindCaption(Str(path), true))
+        TListView::SetSubItem(row, 2, Str(status));
+}
+
+void TfMain::GameAdded(TListView* list, TGame& game)
+{
+    QTreeWidgetItem* row = list->AddRow(Str(game.MenuName), {Str(game.Description), Str(game.GamePath),
+                                                             QString::number(game.SizeMB), Str(game.Picture)});
+    list->SelectRow(row, false);
+}
+
+void TfMain::GameRemoved(TListView* list, const std::string& gamePath, const std::string& menuName)
+{
+    QString path = Str(gamePath), name = Str(menuName);
+    for (int i = 0; i < list->Count(); ++i)
+        if (TListView::SubItem(list->Row(i), 1) == path && list->Row(i)->text(0) == name) {
+            list->DeleteRow(list->Row(i));
+            return;
+        }
+}
+
+void TfMain::UsedChanged(QProgressBar* bar, QLabel* label, int64_t sizeMB)
+{
+    int64_t shown = sizeMB > 0 ? sizeMB + 3 : sizeMB;
+    bar->setValue(int(std::clamp<int64_t>(shown, bar->minimum(), bar->maximum())));
+    label->setText(QString::number(shown) + QStringLiteral(" MB"));
+}
+
+void TfMain::DiscSizeChanged(QComboBox* list, QProgressBar* bar, int64_t sizeMB)
+{
+    bar->setMaximum(int(std::clamp<int64_t>(sizeMB, 0, INT32_MAX)));
+    const auto& sizes = DiscSizes();
+    for (int i = 0; i < int(sizes.size()); ++i)
+        if (sizes[size_t(i)].second == sizeMB) {
+            if (list->currentIndex() != i) {
+                QSignalBlocker block(list);
+                list->setCurrentIndex(i);
+            }
+            return;
+        }
+}
+
+void TfMain::SkinChanged(QComboBox* list, const std::string& skin)
+{
+    QString wanted = Str(skin);
+    QString current = list->currentIndex() >= 0 ? list->currentText() : QString();
+    if (current == wanted)
+        return;
+    SelectByText(list, wanted);
+}
+
+TGameHolder& TfMain::ProjectOf(QObject* control) const
+{
+    bool mxm = control == LvMXM || control == cbxMXMDiscSize || control == cbxMXMSkin;
+    return mxm ? *FMXMGames : *FMenuXGames;
+}
+
+int TfMain::DiscSizeMBOf(const QString& entry)
+{
+    for (const auto& s : DiscSizes())
+        if (entry == QLatin1String(s.first))
+            return s.second;
+    return 0;
 }
 
 void TfMain::UpdateExtractTotals()
@@ -496,9 +623,14 @@ void TfMain::lvCreateISOChange()
 
 void TfMain::lvFTPSelectItem()
 {
-    if (lvFTP->Selected())
+    QTreeWidgetItem* selected = lvFTP->Selected();
+    if (selected) {
         lFTPXbeTitle->clear();
-    else {
+        if (TFTPFileList* job = FFTPJobs->FindByPath(selected->text(0).toStdString())) {
+            lFTPFilesShow->setText(QString::number(job->FileCount));
+            lFTPFoldersShow->setText(QString::number(job->FolderCount));
+        }
+    } else {
         lFTPFilesShow->clear();
         lFTPFoldersShow->clear();
     }
@@ -562,10 +694,31 @@ void TfMain::lvMenuXChange(TListView* list)
 
 void TfMain::cbxMenuXDiscSizeChange(QComboBox* list)
 {
+    TGameHolder& project = ProjectOf(list);
+    QLabel* used = list == cbxMXMDiscSize ? lMXMUsedDiscSpaceShow : lMenuXUsedDiscSpaceShow;
+    QString usedText = used->text();
+    int64_t before = project.DiscSizeMB;
+    if (list->currentIndex() >= 0)
+        project.SetDiscSizeMB(DiscSizeMBOf(list->currentText()));
+    if (project.DiscSizeMB < project.UsedSizeMB) {
+        std::string text = (list->currentText() + QLatin1Char(' ')).toStdString() + Lang.Text("cannot be selected") +
+                           "\r" + Lang.Text("Used") + " " + usedText.toStdString();
+        ShowMessageBox(text, TMsgKind::Error, mbOK);
+        // The size the project had comes back directly; its entry, or none, is selected again.
+        project.SetDiscSizeMB(before);
+        int index = -1;
+        for (int i = 0; i < int(DiscSizes().size()); ++i)
+            if (DiscSizes()[size_t(i)].second == before)
+                index = i;
+        QSignalBlocker block(list);
+        list->setCurrentIndex(index);
+        FDiscSizeIndex = index;
+        return;
+    }
     FDiscSizeIndex = list->currentIndex();
 }
 
 void TfMain::cbxMenuXThemeChange(QComboBox* list)
 {
-    Q_UNUSED(list);
+    ProjectOf(list).SetSkin(list->currentText().toStdString());
 }

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -377,6 +378,86 @@ private slots:
         QCOMPARE(w->lvCreateISO->Count(), 0);
         QVERIFY(!w->btnCrStart->isEnabled());
         QVERIFY(boxes.Boxes().empty());
+    }
+
+    void multigameProjectsAndTheFTPQueueAreWired()
+    {
+        TTempDir dir("games");
+        TScriptedMessageBox boxes;
+        auto w = StartWindow(dir);
+        QCOMPARE(w->FMenuXGames->DiscSizeMB, 4300);
+        QCOMPARE(w->FMenuXGames->Skin, std::string("Default"));
+        QCOMPARE(w->pbMenuxUsed->maximum(), 4300);
+
+        // A 700 MB game, sparse on disk.
+        std::string game = dir / "Halo";
+        std::filesystem::create_directories(game);
+        std::filesystem::resize_file(dir.Write("Halo/big.bin", ""), 700ull << 20);
+        w->FMenuXGames->AddGame("Halo", "Combat", game, "");
+        QCOMPARE(w->lvMenuX->Count(), 1);
+        QTreeWidgetItem* row = w->lvMenuX->Row(0);
+        QCOMPARE(row->text(0), QStringLiteral("Halo"));
+        QCOMPARE(TListView::SubItem(row, 0), QStringLiteral("Combat"));
+        QCOMPARE(TListView::SubItem(row, 1), QString::fromStdString(game));
+        QVERIFY(row->isSelected());
+        QVERIFY(w->btnMenuXEdit->isEnabled());
+        QVERIFY(w->btnMenuXCreateISO->isEnabled());
+        QVERIFY(w->btnMenuXCreateFiles->isEnabled());
+        QVERIFY(w->mnuSMenuXMultigame->isEnabled());
+        QVERIFY(!w->mnuSMXMMultigame->isEnabled());
+        QString used = w->lMenuXUsedDiscSpaceShow->text();
+        QCOMPARE(used, QString::number(w->FMenuXGames->UsedSizeMB + 3) + QStringLiteral(" MB"));
+
+        // Too small a disc is refused and the former size comes back.
+        w->cbxMenuXDiscSize->setCurrentIndex(w->cbxMenuXDiscSize->findText(QStringLiteral("650 mb CD-R(W)")));
+        w->cbxMenuXDiscSizeChange(w->cbxMenuXDiscSize);
+        QCOMPARE(int(boxes.Boxes().size()), 1);
+        QCOMPARE(QString::fromStdString(boxes.Last().text),
+                 QStringLiteral("650 mb CD-R(W) cannot be selected\rUsed ") + used);
+        QCOMPARE(boxes.Last().kind, TMsgKind::Error);
+        QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+        QCOMPARE(w->FMenuXGames->DiscSizeMB, 4300);
+        // A size outside the table (from a job file) has no entry to go back to: the refusal ends.
+        w->FMenuXGames->SetDiscSizeMB(4600);
+        QCOMPARE(w->pbMenuxUsed->maximum(), 4600);
+        QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+        w->cbxMenuXDiscSize->setCurrentIndex(w->cbxMenuXDiscSize->findText(QStringLiteral("650 mb CD-R(W)")));
+        w->cbxMenuXDiscSizeChange(w->cbxMenuXDiscSize);
+        QCOMPARE(int(boxes.Boxes().size()), 2);
+        QCOMPARE(w->FMenuXGames->DiscSizeMB, 4600);
+        QCOMPARE(w->cbxMenuXDiscSize->currentIndex(), -1);
+
+        w->FMenuXGames->Remove(*w->FMenuXGames->FindByPath(game));
+        QCOMPARE(w->lvMenuX->Count(), 0);
+        for (QPushButton* b : {w->btnMenuXEdit, w->btnMenuXRemove, w->btnMenuXPreview, w->btnMenuXCreateFiles,
+                               w->btnMenuXCreateISO})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        QVERIFY(!w->mnuSMenuXMultigame->isEnabled());
+
+        w->FMXMGames->SetSkin("default");
+        QCOMPARE(w->cbxMXMSkin->currentText(), QStringLiteral("Default"));
+
+        w->FFTPJobs->AddJob(game, "/E/games/Halo/");
+        QCOMPARE(w->lvFTP->Count(), 1);
+        QTreeWidgetItem* job = w->lvFTP->Row(0);
+        QCOMPARE(job->text(0), QString::fromStdString(w->FFTPJobs->GetJob(0)->Path));
+        QCOMPARE(TListView::SubItem(job, 0), QStringLiteral("/E/games/Halo/"));
+        QCOMPARE(TListView::SubItem(job, 1), QStringLiteral("700.00 MB"));
+        QVERIFY(!job->isSelected());
+        QCOMPARE(w->lFTPTotalFTPsShow->text(), QStringLiteral("1"));
+        QCOMPARE(w->lFTPTotalSizeShow->text(), QStringLiteral("700.00 MB"));
+        QVERIFY(w->btnFTPTransfer->isEnabled());
+        QVERIFY(!w->btnFTPEdit->isEnabled());
+        QVERIFY(w->mnuSFTP->isEnabled());
+        w->FFTPJobs->GetJob(0)->OnStatus(w->FFTPJobs->GetJob(0)->Path, "/E/games/Halo/", "Finished");
+        QCOMPARE(TListView::SubItem(job, 2), QStringLiteral("Finished"));
+        w->lvFTP->SelectRow(job, true);
+        QCOMPARE(w->lFTPFilesShow->text(), QStringLiteral("1"));
+        QVERIFY(w->btnFTPEdit->isEnabled());
+        w->FFTPJobs->RemoveByPath(w->FFTPJobs->GetJob(0)->Path);
+        QCOMPARE(w->lvFTP->Count(), 0);
+        QCOMPARE(w->lFTPTotalSizeShow->text(), QStringLiteral("0.00 MB"));
+        QVERIFY(!w->btnFTPTransfer->isEnabled());
     }
 
     void driveDiscoveryListsTheDrivesFound()
