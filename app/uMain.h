@@ -8,6 +8,7 @@
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
+#include "multigame/picture/Picture.h"
 #include "multigame/uMultigame.h"
 #include "transfer/uFTP.h"
 #include "platform/FtpClient.h"
@@ -121,7 +122,11 @@ public:
     std::unique_ptr<TFTPFileListHolder> FFTPJobs;
     std::unique_ptr<TxISO> FExploreImage;
 
-    // Picture editor state.
+    // Picture editor state: the encoding kept for undo, the picture kept for undo, the picture taken
+    // by Copy Selection.
+    std::string FUndoStream;
+    zt::picture::TPicture FUndoPicture;
+    zt::picture::TPicture FPastePicture;
     std::string FUndoFormat;
     std::string FPictureFile;
     // Multigame: the disc-size index remembered when a disc-size list gets the focus.

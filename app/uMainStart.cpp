@@ -108,7 +108,12 @@ void TfMain::FormCreate()
     cbxMenuXThemeChange(cbxMXMSkin);
     lvFTPSelectItem();
     LvScanSelectItem();
-    // 18.-20. The picture editor's idle enabling, undo buffers and rubber-band mode come with its tab.
+    // 18. The picture editor's idle enabling comes with its tab.
+    // 19. Empty undo and paste buffers.
+    FUndoPicture = zt::picture::TPicture();
+    FPastePicture = zt::picture::TPicture();
+    FUndoStream.clear();
+    // 20. The rubber-band selection comes with the picture editor's view.
     // 21.-22.
     DetectCDDrives();
     ApplyFTPSettings();

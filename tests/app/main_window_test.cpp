@@ -18,6 +18,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
+#include <QRadioButton>
+#include <QSystemTrayIcon>
+#include <QToolButton>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -208,6 +212,39 @@ private slots:
                                  "pmFTPExpRefresh", "mnuReplaceFile"};
         for (const char* n : actions)
             QVERIFY2(w->findChild<QAction*>(QString::fromLatin1(n)), n);
+        QCOMPARE(w->RzTrayIcon1->toolTip(), QStringLiteral("Zevro Tool"));
+        QCOMPARE(w->RzTrayIcon1->contextMenu(), w->PopupMenu3);
+        QCOMPARE(w->PopupMenu3->actions(), (QList<QAction*>{w->Minimize1, w->Restore1}));
+        QVERIFY(!w->mnuInsSkin->isEnabled());
+        QVERIFY(!w->mnuDownSkin->isEnabled());
+        QVERIFY(w->cbPatchBackup->isChecked());
+        QVERIFY(w->cbRenameXBEMakeBackup->isChecked());
+        QVERIFY(!w->btnSave->isEnabled());
+        QVERIFY(w->rb90degree->isChecked());
+        QCOMPARE(w->ZoomEdit->text(), QStringLiteral("100"));
+        QCOMPARE(w->ZoomEdit->maxLength(), 3);
+        QVERIFY(!w->btnFTPExpDisconnect->isEnabled());
+        w->PageControl->setCurrentWidget(w->tabFTPExplore);
+        w->grab();
+        QCOMPARE(w->pFTPExp->width(), 375);
+        QCOMPARE(w->Panel39->height(), 41);
+        QCOMPARE(w->eFTPExpDir->geometry().topLeft(), QPoint(24, 8));
+        w->PageControl->setCurrentIndex(0);
+        QCOMPARE(w->openXBEdialog.Filter, QStringLiteral("xbe files (*.xbe)|*.xbe"));
+        QVERIFY(w->OpenPictureDialog1.Filter.contains(QStringLiteral("*.gif")));
+        QVERIFY(!w->SavePictureDialog1.Filter.contains(QStringLiteral("*.gif")));
+        // The popup's items in menu order, hidden at design where the popup preparation shows them.
+        QStringList popup;
+        for (QAction* a : w->PopupMenu2->actions())
+            popup << a->objectName() + (a->isVisible() ? QString() : QStringLiteral("-"));
+        QCOMPARE(popup, (QStringList{"mnuAdd-", "mnuAddFolder-", "mnuAddFolderFTP", "mnuAddISO-", "mnuEdit-",
+                                     "mnuPreview-", "mnuScanFolder-", "N5", "mnuSelectAll", "mnuDeselectAll", "N2",
+                                     "mnuRemove", "mnuRemoveAll", "N4", "mnuExtractSelected-", "mnuFTPSelected-",
+                                     "mnuCreateFiles-", "mnuCreateISOFile-", "N3", "mnuStart-"}));
+        w->Minimize1->trigger();
+        QVERIFY(w->isMinimized());
+        w->Restore1->trigger();
+        QVERIFY(!w->isMinimized());
         const char* drops[] = {"ddExtract", "ddCreate", "ddFTP", "ddMenuX", "ddMXM", "ddExplore", "ddScanFolder"};
         for (const char* n : drops)
             QVERIFY2(w->findChild<QObject*>(QString::fromLatin1(n)), n);
