@@ -62,25 +62,22 @@ bool BoostSupported(TFtpClient& client) {
 TUploadEngine::TUploadEngine(TFtpClient& client, TUploadProgress& progress, int timeoutSeconds)
     : FClient(client), FProgress(progress), FTimeoutSeconds(timeoutSeconds) {}
 
-std::vector<std::string> TUploadEngine::LocalFilesOf(const TFTPFileList& job) {
-  std::map<int32_t, std::string> dirs{{0, job.Path}};
-  std::vector<std::string> files;
+static void RefuseHugeFile(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) >= kFourGiB)
+    throw EZevroError("\"" + path + "\" is 4 GiB or larger and cannot be sent to the console");
+}
+
+void TUploadEngine::CheckLocalFileSizes(const TFTPFileList& job) {
+  std::map<int32_t, std::string> dirs{{0, JobFolder(job.Path)}};
   for (const TDirEntry& e : job.Entries()) {
     auto parent = dirs.find(e.ParentId);
-    std::string path = (parent == dirs.end() ? job.Path : parent->second);
-    if (path.empty() || path.back() != '/') path += '/';
-    path += EntryName(e);
-    if (e.IsFolder()) {
+    const std::string path = WithSlash(parent == dirs.end() ? dirs[0] : parent->second) + EntryName(e);
+    if (e.IsFolder())
       dirs[e.FolderId] = path;
-      files.emplace_back();
-      continue;
-    }
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && uint64_t(st.st_size) >= kFourGiB)
-      throw EZevroError("\"" + path + "\" is 4 GiB or larger and cannot be sent to the console");
-    files.push_back(path);
+    else
+      RefuseHugeFile(path);
   }
-  return files;
 }
 
 void TUploadEngine::JobConnection(const TFTPFileList& job) {
@@ -153,9 +150,10 @@ void TUploadEngine::BoostStream(TFTPFileList& job, const std::vector<TBoostFile>
 void TUploadEngine::BoostUploadFolder(TFTPFileList& job) {
   CheckEntryNames(job.Entries());
   std::vector<TBoostFile> list;
-  BuildBoostList(job.Entries(), 0, job.BoxDir + LastPart(job.Path), list);
+  const std::string jobFolder = JobFolder(job.Path);
+  BuildBoostList(job.Entries(), 0, job.BoxDir + LastPart(jobFolder), list);
   // each file record's local file: the job's parent folder plus the record's console path below BoxDir
-  std::string parent = LocalParent(job.Path);
+  std::string parent = LocalParent(jobFolder);
   if (parent.empty() || parent.back() != '/') parent += '/';
   std::vector<std::string> paths(list.size());
   std::string folder;
@@ -165,9 +163,7 @@ void TUploadEngine::BoostUploadFolder(TFTPFileList& job) {
       continue;
     }
     paths[i] = parent + RemoveFirst(folder + list[i].Name, job.BoxDir);
-    struct stat st {};
-    if (::stat(paths[i].c_str(), &st) == 0 && uint64_t(st.st_size) >= kFourGiB)
-      throw EZevroError("\"" + paths[i] + "\" is 4 GiB or larger and cannot be sent to the console");
+    RefuseHugeFile(paths[i]);
   }
   std::unique_ptr<TLocalFile> file;
   auto startFile = [&](std::size_t i) {

@@ -44,24 +44,27 @@ void TUploadEngine::MakeFolderWhenMissing(const std::string& name, const std::st
 }
 
 void TUploadEngine::CheckFolderTarget(const TFTPFileList& job) {
+  // a bulk job before this one ended with the client disconnected
+  if (!FClient.Connected()) FClient.Connect(FtpConnectTimeoutMs(FTimeoutSeconds));
   FClient.ChangeDir(job.BoxDir);
   if (LowerAscii(WithSlash(FClient.RetrieveCurrentDir())) != LowerAscii(job.BoxDir))
     throw EZevroError("Failed to Retrieve XBox TargetDir");
-  FParent = LocalParent(job.Path);
+  FParent = LocalParent(JobFolder(job.Path));
   FBoxDir = job.BoxDir;
 }
 
 void TUploadEngine::UploadFolderJob(TFTPFileList& job) {
-  FParent = LocalParent(job.Path);
+  const std::string folder = JobFolder(job.Path);
+  FParent = LocalParent(folder);
   FBoxDir = job.BoxDir;
   CheckEntryNames(job.Entries());
-  LocalFilesOf(job);  // refuses a job with a file the exchanges cannot carry, before anything is sent
+  CheckLocalFileSizes(job);  // before anything is sent
   InstallWorkHandler();
-  const std::string name = LastPart(job.Path);
+  const std::string name = LastPart(folder);
   MakeFolderWhenMissing(name, name);
   FClient.ChangeDir(name);
   if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/")) throw EZevroError("failed rootfolder");
-  UploadFolderTree(job, 0, job.Path);
+  UploadFolderTree(job, 0, folder);
   job.SetStatus(Lang.Text("Finished"));
 }
 

@@ -31,15 +31,16 @@ class TUploadEngine {
   void BoostUploadFolder(TFTPFileList& job);
   void BoostUploadImage(TFTPFileList& job);
 
-  // Before a folder job becomes "Active", in both modes: its console folder must be current.
+  // Before a folder job becomes "Active", in both modes: its console folder must be current. Logs in
+  // again when a bulk job before it left the client disconnected.
   void CheckFolderTarget(const TFTPFileList& job);
   // File-by-file upload on the run's connection.
   void UploadFolderJob(TFTPFileList& job);
   void UploadImageJob(TFTPFileList& job);
 
-  // The local file of every file record of a folder job, in list order of the records (empty for
-  // folders). Throws when one of them is 4 GiB or more: the exchanges carry 32-bit sizes.
-  static std::vector<std::string> LocalFilesOf(const TFTPFileList& job);
+  // Throws naming the first local file of a folder job that is 4 GiB or more (it may have grown since
+  // it was queued): the exchanges carry 32-bit sizes.
+  static void CheckLocalFileSizes(const TFTPFileList& job);
 
  private:
   void JobConnection(const TFTPFileList& job);

@@ -15,6 +15,11 @@ std::string WithSlash(std::string_view s) {
   return out;
 }
 
+std::string JobFolder(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
 std::string LocalParent(std::string_view path) {
   std::size_t slash = path.rfind('/');
   if (slash == std::string_view::npos) return "";

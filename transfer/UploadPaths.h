@@ -10,6 +10,8 @@ namespace upload {
 std::string LowerAscii(std::string_view s);
 // `s` with "/" added when it does not end in one.
 std::string WithSlash(std::string_view s);
+// A local folder job's path without the final "/"s it may have been given with ("/" stays).
+std::string JobFolder(std::string_view path);
 // The folder part of a local job path: the text before its last "/", "/" for a folder in the root.
 std::string LocalParent(std::string_view path);
 // The last part of a path: the text after its last "/" (a final "/" dropped first).

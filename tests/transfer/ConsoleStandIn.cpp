@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +31,25 @@ int ListenOn(int port, int* boundPort) {
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
   *boundPort = ntohs(a.sin_port);
   return fd;
+}
+
+// A data port P below the system's ephemeral range, with P + 10 free as well: the uploader binds P + 10
+// as its source port, which must not meet a port the system handed to a connection of its own.
+int PickDataPort() {
+  static std::atomic<int> next{20000 + int(::getpid() % 500) * 20};
+  for (int tries = 0; tries < 2000; ++tries) {
+    int p = next.fetch_add(20);
+    if (p > 32000) next = p = 20000;
+    int got = 0;
+    int a = ListenOn(p, &got);
+    if (a < 0) continue;
+    int b = ListenOn(p + 10, &got);
+    ::close(a);
+    if (b < 0) continue;
+    ::close(b);
+    return p;
+  }
+  return 0;
 }
 
 bool Readable(int fd, int ms) {
@@ -151,7 +171,7 @@ void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
       }
       if (records.size() < n) return;
       int port = 0;
-      int listener = ListenOn(FOptions.DataPort, &port);
+      int listener = ListenOn(FOptions.DataPort ? FOptions.DataPort : PickDataPort(), &port);
       if (FOptions.RefuseData) {
         ::close(listener);
         listener = -1;

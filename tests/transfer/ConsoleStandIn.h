@@ -18,7 +18,7 @@ class TConsoleStandIn {
   struct TOptions {
     int ProbeCode = 226;  // reply to "SITE BOOST SUPPORTED": 226, or 202/500/502 when there is no boost
     std::function<std::string(int port)> PortText;  // text after "226 "; default "Port is <P>"
-    int DataPort = 0;             // 0: any free port
+    int DataPort = 0;             // 0: a free one below the system's ephemeral ports
     bool RefuseData = false;      // name a port nobody listens on
     uint64_t CloseDataAfter = 0;  // > 0: drop the data connection after that many bytes
   };

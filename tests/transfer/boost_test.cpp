@@ -1,8 +1,6 @@
 // The bulk upload against the console stand-in: what goes over the control connection, the data
 // connection's ends, and the files that arrive.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -29,6 +27,7 @@ class BoostUpload : public ::testing::Test {
     client_.Port = console_->Port();
     client_.Username = "xbox";
     client_.Password = "xbox";
+    client_.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
   }
   // The lines after the login.
   std::vector<std::string> Commands() {
@@ -165,30 +164,28 @@ TEST_F(BoostUpload, ImageFromOurBuilderArrivesAsItsFolder) {
 }
 
 TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
-  // a port that is free now; both jobs get it, so the second binds P + 10 again at once
-  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
-  ::close(probe);
+  // both jobs are told the same port, so the second binds P + 10 again at once
   TConsoleStandIn::TOptions options;
-  options.DataPort = ntohs(a.sin_port) > 65000 ? 40000 : ntohs(a.sin_port);
+  options.DataPort = 31000 + int(::getpid() % 50) * 11;
   Start(options);
   WriteFile(source_ / "A" / "a.bin", Pattern(70000, 7));
   WriteFile(source_ / "B" / "b.bin", Pattern(90000, 8));
   TFTPFileList first = FolderJob(source_ / "A", "/E/games/");
-  TFTPFileList second = FolderJob(source_ / "B", "/E/games/");
-  Run(first);
-  Run(second);
+  TFTPFileList second = FolderJob(source_ / "B/", "/E/games/");  // a folder given with its final "/"
+  // as the run goes: the target check of every folder job, then its bulk upload
+  TUploadEngine engine(client_, progress_, 0);
+  client_.Connect(0);
+  for (TFTPFileList* job : {&first, &second}) {
+    engine.CheckFolderTarget(*job);
+    engine.BoostUploadFolder(*job);
+  }
   ASSERT_TRUE(console_->WaitJobs(2));
   for (const auto& job : console_->Jobs()) {
     EXPECT_EQ(job.Error, "");
     EXPECT_EQ(job.PeerPort, options.DataPort + 10);
   }
   EXPECT_EQ(ReadFile(received_ / "E/games/B/b.bin"), Pattern(90000, 8));
+  EXPECT_EQ(console_->Jobs().at(1).Records.at(0), "D,/E/games/B/");
 }
 
 TEST_F(BoostUpload, FailuresEndTheJobWithAnError) {
@@ -265,6 +262,7 @@ TEST(BoostProbe, OnlyTwoTwoSixMeansSupported) {
     client.Port = console.Port();
     client.Username = "u";
     client.Password = "p";
+    client.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
     if (c.fails) {
       EXPECT_THROW(upload::BoostSupported(client), EZevroError) << c.code;
     } else {

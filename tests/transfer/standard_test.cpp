@@ -37,6 +37,7 @@ class StandardUpload : public ::testing::TestWithParam<bool> {
     client_.Port = Server().Port();
     client_.Username = Server().User;
     client_.Password = Server().Password;
+    client_.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
     client_.Passive = GetParam();
     client_.Connect(0);
   }
@@ -128,6 +129,11 @@ TEST_P(StandardUpload, TargetAndFolderChecks) {
   TFTPFileList image = ImageJob(source_ / "x.iso", boxDir_ + "Img", entries);
   Run(image);
   EXPECT_EQ(ReadFile(Console("Img/f.bin")), "abc");
+  // a folder given with its final "/" goes to the same place
+  TFTPFileList slash = FolderJob((source_ / "Demo").string() + "/", boxDir_);
+  Run(slash);
+  EXPECT_EQ(ReadFile(Console("Demo/a.bin")), "a");
+  fs::remove_all(Console("Demo"));
   // a file named like the job's folder: no MKD, and the server refuses the CWD
   WriteFile(Console("Demo"), "not a folder");
   TFTPFileList blocked = FolderJob(source_ / "Demo", boxDir_);

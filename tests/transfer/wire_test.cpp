@@ -21,6 +21,7 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
   client.Port = server.Port();
   client.Username = server.User;
   client.Password = server.Password;
+  client.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
   client.Passive = true;
   client.Connect(0);
   server.ClearTranscript();
