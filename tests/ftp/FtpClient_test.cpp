@@ -1,6 +1,7 @@
 #include "platform/FtpClient.h"
 
 #include "ftp/FakeFtpServer.h"
+#include "ftp/FtpTestFiles.h"
 #include "ftp/PyFtpServer.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using TLines = std::vector<std::string>;
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::string Pattern(size_t n) {
   std::string s(n, '\0');

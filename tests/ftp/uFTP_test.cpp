@@ -1,5 +1,6 @@
 #include "transfer/uFTP.h"
 
+#include "ftp/FtpTestFiles.h"
 #include "ftp/PyFtpServer.h"
 #include "xiso/ImageFixture.h"
 #include "platform/Errors.h"
@@ -14,24 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  fs::create_directories(fs::path(path).parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
 void SparseFile(const std::string& path, uint64_t size) {
   WriteFile(path, "");
   fs::resize_file(path, size);
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 struct TRecord {

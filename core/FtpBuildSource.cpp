@@ -1,0 +1,178 @@
+// The console (FTP) sources: a folder on the console as the image builder's source, and the measuring
+// of a console folder for the creation queue. Each opens a connection of its own from the FTP settings.
+
+#include "core/BuildSource.h"
+#include "core/ImageOutput.h"
+#include "core/XDFSMakerUnit.h"
+#include "core/XdvdfsLayout.h"
+#include "core/uConfig.h"
+#include "core/uISOCreate.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/FtpClient.h"
+
+namespace {
+
+constexpr uint32_t kSector = 2048;
+constexpr int kMaxDepth = 64;  // a server that lists a folder cycle must not recurse for ever
+
+std::string Sep(const std::string& path) {
+  return !path.empty() && path.back() == '/' ? path : path + "/";
+}
+
+// A client set up from the FTP settings, connected and logged in by the time-out rule.
+void SetUpClient(TFtpClient& client, int recvBufferSize) {
+  client.Host = Config.FTP.Host;
+  client.Port = Config.FTP.Port;
+  client.Username = Config.FTP.Username;
+  client.Password = Config.FTP.Password;
+  client.Passive = Config.FTP.PassiveMode;
+  if (recvBufferSize > 0) client.RecvBufferSize = recvBufferSize;
+  client.Connect(FtpConnectTimeoutMs(Config.FTP.Timeout));
+}
+
+// The items of the client's last listing worth taking: "." and ".." never; a name that cannot be one
+// entry (a "/" or NUL in it) stops the work with an error naming it.
+std::vector<const TFtpListItem*> ListedItems(const TFtpClient& client) {
+  std::vector<const TFtpListItem*> out;
+  for (const TFtpListItem& item : client.DirectoryListing()) {
+    if (item.Name == "." || item.Name == "..") continue;
+    CheckSafeListedName(item.Name);
+    out.push_back(&item);
+  }
+  return out;
+}
+
+}  // namespace
+
+namespace XDFSMakerUnit {
+
+namespace {
+
+class TConsoleSource : public TBuildSource {
+public:
+  TConsoleSource(TXBOX_FILESYSTEM& builder) : B(builder) {
+    Client.OnWork = [this](TFtpWorkMode, uint64_t count) { FtpWork(count); };
+    SetUpClient(Client, 65535);
+  }
+
+  void Gather(const TEntradaDir& folder, std::vector<TEntradaDir>& out) override {
+    const std::string path = folder.SourcePath;
+    if (Depth(path) > kMaxDepth) {
+      throw EZevroError("\"" + path + "\" lies too deep on the console");
+    }
+    if (!Client.Connected()) Client.Connect();  // no time-out here
+    Client.ChangeDir(path);
+    Client.List();
+    if (!Client.Connected()) {
+      throw EZevroError("The connection to the console was lost while \"" + path + "\" was listed");
+    }
+    for (const TFtpListItem* item : ListedItems(Client)) {
+      TEntradaDir e;
+      e.Name = item->Name;
+      e.IsFolder = item->ItemType == TFtpItemType::Directory;
+      e.Attributes = e.IsFolder ? xdvdfs::kAttrDirectory : xdvdfs::kAttrArchive;
+      e.SourcePath = Sep(path) + item->Name + (e.IsFolder ? "/" : "");
+      if (!e.IsFolder) e.Size = item->Size;
+      e.ProgressName = e.SourcePath;
+      out.push_back(std::move(e));
+    }
+    if (B.Abort) Abort();
+  }
+
+  bool CopyFile(TXBOX_FILESYSTEM& builder, const TEntradaDir& file) override {
+    if (builder.Abort) return false;
+    builder.CurrentName = file.SourcePath;
+    builder.CurrentFileSize = file.Size;
+    if (!Client.Connected()) Client.Connect();
+    TImageOutput& out = builder.Output();
+    // What goes into the image is what arrived, and it must be what the table announces.
+    uint64_t fetched = 0;
+    Client.Get(file.SourcePath, [&](const char* data, size_t n) {
+      if (fetched + n > file.Size) SizeChanged(file);
+      out.Append(data, n);
+      fetched += n;
+    });
+    if (fetched != file.Size) SizeChanged(file);
+    uint64_t received = fetched;
+    builder.BytesWritten += received;
+    if (file.Size % kSector != 0) {
+      uint64_t zeros = kSector - file.Size % kSector;
+      out.AppendZeros(zeros);
+      builder.BytesWritten += zeros;
+      builder.Progress(file.SourcePath, file.Size, file.Size);
+    }
+    return true;
+  }
+
+private:
+  // Reports work of a running fetch; an abort ends it (and the build) with the silent abort.
+  void FtpWork(uint64_t count) {
+    if (B.Abort) {
+      ShowMessageBox(Lang.Text("ISO Creation") + " " + Lang.Text("Aborted"), TMsgKind::Information,
+                     mbOK);
+      ::Abort();
+    }
+    if (Fetching() && B.OnProgress) {
+      B.OnProgress(B.CurrentName, B.TotalSize, B.CurrentFileSize, count, B.BytesWritten + count);
+    }
+  }
+  bool Fetching() const { return !B.CurrentName.empty(); }
+
+  [[noreturn]] static void SizeChanged(const TEntradaDir& file) {
+    throw EZevroError("\"" + file.SourcePath + "\" changed on the console while the image was built");
+  }
+
+  static int Depth(const std::string& path) {
+    int n = 0;
+    for (size_t i = 0; i + 1 < path.size(); ++i) n += path[i] == '/' && path[i + 1] != '/';
+    return n;
+  }
+
+  TXBOX_FILESYSTEM& B;
+  TFtpClient Client;
+};
+
+}  // namespace
+
+std::unique_ptr<TBuildSource> MakeConsoleBuildSource(TXBOX_FILESYSTEM& builder,
+                                                     const std::string& consolePath) {
+  (void)consolePath;
+  builder.CurrentName.clear();
+  return std::make_unique<TConsoleSource>(builder);
+}
+
+}  // namespace XDFSMakerUnit
+
+namespace {
+
+// Walks a console folder: Folder relative to the current one below the top; sizes of files and links
+// add up, folders are walked after the folder's own files, then back up with "CWD ..".
+void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, int depth) {
+  if (depth > kMaxDepth) throw EZevroError("\"" + folder + "\" lies too deep on the console");
+  client.ChangeDir(folder);
+  client.List();
+  std::vector<std::string> folders;
+  uint64_t files = 0;
+  for (const TFtpListItem* item : ListedItems(client)) {
+    if (item->ItemType == TFtpItemType::Directory) {
+      folders.push_back(item->Name);
+    } else {
+      job.TotalSize += item->Size;
+      ++files;
+    }
+  }
+  job.FileCount += files;
+  for (const std::string& name : folders) SumRemoteFolder(client, job, name, depth + 1);
+  client.ChangeDir("..");
+}
+
+}  // namespace
+
+void MeasureConsoleFolder(TcISO& job) {
+  TFtpClient client;
+  SetUpClient(client, 0);
+  SumRemoteFolder(client, job, job.Source, 0);
+  client.Disconnect();
+}

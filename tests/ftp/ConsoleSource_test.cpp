@@ -1,0 +1,185 @@
+// The builder's console source and the creation queue's measuring of console folders, against
+// pyftpdlib serving a folder (compared with the image built from the same folder locally) and
+// against the scripted server for hostile listings, short transfers and aborts.
+
+#include "builder/BuildHelpers.h"
+#include "core/uConfig.h"
+#include "core/uISOCreate.h"
+#include "core/uISOExtract.h"
+#include "ftp/FakeFtpServer.h"
+#include "ftp/FtpTestFiles.h"
+#include "ftp/PyFtpServer.h"
+#include "platform/Errors.h"
+#include "platform/ScriptedMessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void UseServer(int port, const std::string& user, const std::string& password, bool passive) {
+  Config.FTP.Host = "127.0.0.1";
+  Config.FTP.Port = port;
+  Config.FTP.Username = user;
+  Config.FTP.Password = password;
+  Config.FTP.PassiveMode = passive;
+  Config.FTP.Timeout = 5;
+}
+
+class PyConsoleSourceTest : public ::testing::Test {
+protected:
+  static TPyFtpServer* Server;
+  static void SetUpTestSuite() { Server = new TPyFtpServer(FreshTestFolder("console-root")); }
+  static void TearDownTestSuite() {
+    delete Server;
+    Server = nullptr;
+  }
+  // A game folder served by the server: files of sizes that test the zero fill, an empty file, an
+  // empty folder, a nested folder.
+  std::string MakeGame(const std::string& name) {
+    std::string game = Server->Root() + "/" + name;
+    fs::remove_all(game);
+    WriteFile(game + "/default.xbe", Pattern("xbe", 5000));
+    WriteFile(game + "/sector.bin", Pattern("sector", 2048));
+    WriteFile(game + "/empty.txt", "");
+    WriteFile(game + "/Media/Music/track01.wma", Pattern("track", 100000));
+    WriteFile(game + "/Media/b.xpr", Pattern("b", 1));
+    fs::create_directories(game + "/Saves");
+    return game;
+  }
+};
+TPyFtpServer* PyConsoleSourceTest::Server = nullptr;
+
+TEST_F(PyConsoleSourceTest, ConsoleImageEqualsTheLocalImage) {
+  std::string game = MakeGame("Game");
+  TTempDir out("console-image");
+  for (bool passive : {true, false}) {
+    SCOPED_TRACE(passive ? "passive" : "active");
+    UseServer(Server->Port(), Server->User, Server->Password, passive);
+
+    TRecordingBuilder local;
+    ASSERT_TRUE(local.Build(game, out / "local.iso"));
+
+    TRecordingBuilder console;
+    console.B.SetTotalSize(local.B.TotalSize);
+    ASSERT_TRUE(console.B.CreateImage(out / "console.iso", "/Game", true));
+    EXPECT_EQ(console.B.BytesWritten, local.B.BytesWritten);
+
+    EXPECT_TRUE(ReadFile(out / "local.iso") == ReadFile(out / "console.iso"));  // byte for byte
+
+    // The reader finds every file with the served bytes
+    TxISO iso;
+    iso.Open(out / "console.iso");
+    ASSERT_TRUE(iso.Valid);
+    EXPECT_EQ(iso.FileCount, 5);
+    EXPECT_EQ(iso.FolderCount, 3);
+  }
+}
+
+TEST_F(PyConsoleSourceTest, ProgressDuringAndAfterEachFetch) {
+  std::string game = MakeGame("Progress");
+  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TTempDir out("console-progress");
+  TRecordingBuilder console;
+  console.B.SetTotalSize(12345);
+  ASSERT_TRUE(console.B.CreateImage(out / "p.iso", "/Progress", true));
+  std::map<std::string, std::vector<TProgressCall>> byFile;
+  for (const auto& c : console.Calls) {
+    EXPECT_EQ(c.TotalSize, 12345u);
+    byFile[c.FileName].push_back(c);
+  }
+  // a whole sector: only the fetch's own calls, the last one at its full size
+  const auto& sector = byFile["/Progress/sector.bin"];
+  ASSERT_FALSE(sector.empty());
+  EXPECT_EQ(sector.back().FilePos, 2048u);
+  // 5000 bytes: after the fetch one more call with the zero fill counted
+  const auto& xbe = byFile["/Progress/default.xbe"];
+  ASSERT_GE(xbe.size(), 2u);
+  EXPECT_EQ(xbe.back().FilePos, 5000u);
+  EXPECT_EQ(xbe.back().BytesWritten - xbe[xbe.size() - 2].BytesWritten, 6144u - 5000u);
+  EXPECT_EQ(console.B.BytesWritten, 6144u + 2048u + 100352u + 2048u);
+}
+
+TEST_F(PyConsoleSourceTest, CreationQueueMeasuresAConsoleFolder) {
+  std::string game = MakeGame("Measure");
+  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TTempDir target("console-target");
+  TcISOHolder queue;
+  queue.AddJob("/Measure", target.Path(), "game", true);
+  ASSERT_EQ(queue.Count(), 1);
+  EXPECT_EQ(queue.GetJob(0)->TotalSize, 5000u + 2048u + 0u + 100000u + 1u);
+  EXPECT_EQ(queue.GetJob(0)->FileCount, 5u);
+
+  EXPECT_NE(ErrorOf([&] { queue.AddJob("/NoSuchFolder", target.Path(), "other", true); }), "");
+  EXPECT_EQ(queue.Count(), 1);
+}
+
+class FakeConsoleSourceTest : public ::testing::Test {
+protected:
+  TFakeFtpServer Server;
+  TTempDir Out{"console-fake"};
+  TRecordingBuilder Builder;
+
+  void SetUp() override {
+    UseServer(Server.Port(), Server.User, Server.Password, true);
+    Server.SetListing("/G", "drwxr-xr-x 1 x x 0 Jan 01 2020 .\r\n"
+                            "drwxr-xr-x 1 x x 0 Jan 01 2020 ..\r\n"
+                            "-rw-r--r-- 1 x x 10 Jan 01 2020 a.bin\r\n"
+                            "drwxr-xr-x 1 x x 0 Jan 01 2020 sub\r\n");
+    Server.SetListing("/G/sub", "-rw-r--r-- 1 x x 3 Jan 01 2020 b.bin\r\n");
+    Server.SetFile("/G/a.bin", "0123456789");
+    Server.SetFile("/G/sub/b.bin", "abc");
+  }
+  bool Build() { return Builder.B.CreateImage(Out / "g.iso", "/G", true); }
+};
+
+TEST_F(FakeConsoleSourceTest, WireOrderSkipsDotEntries) {
+  ASSERT_TRUE(Build());
+  EXPECT_EQ(Server.Transcript(),
+            (std::vector<std::string>{"USER xbox", "PASS ***", "TYPE I", "CWD /G", "PASV", "LIST",
+                                      "CWD /G/sub/", "PASV", "LIST", "PASV", "RETR /G/a.bin", "PASV",
+                                      "RETR /G/sub/b.bin"}));
+  TxISO iso;
+  iso.Open(Out / "g.iso");
+  EXPECT_EQ(iso.FileCount, 2);
+  EXPECT_EQ(iso.FolderCount, 1);
+}
+
+TEST_F(FakeConsoleSourceTest, HostileNamesStopTheBuildBeforeTheImage) {
+  for (const char* name : {"../x", "a/b"}) {
+    Server.SetListing("/G", std::string("-rw-r--r-- 1 x x 10 Jan 01 2020 ") + name + "\r\n");
+    EXPECT_NE(ErrorOf([&] { Build(); }).find(std::string("\"") + name + "\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(Out / "g.iso"));
+  }
+}
+
+TEST_F(FakeConsoleSourceTest, AFileThatDiffersFromItsListingFailsTheBuild) {
+  for (const char* content : {"short", "longer than ten"}) {
+    Server.SetFile("/G/a.bin", content);
+    std::string error = ErrorOf([&] { Build(); });
+    EXPECT_NE(error.find("\"/G/a.bin\""), std::string::npos) << error;
+  }
+}
+
+TEST_F(FakeConsoleSourceTest, AbortInsideAFetchShowsTheBoxAndEndsSilently) {
+  Server.SetListing("/G", "-rw-r--r-- 1 x x 1048576 Jan 01 2020 a.bin\r\n");
+  Server.SetFile("/G/a.bin", std::string(1 << 20, 'x'));
+  TScriptedMessageBox boxes;
+  Builder.Hook = [](TRecordingBuilder& r) { r.B.Abort = true; };
+  EXPECT_THROW(Build(), EAbort);
+  ASSERT_EQ(boxes.Boxes().size(), 1u);
+  EXPECT_EQ(boxes.Last().text, "ISO Creation Aborted");
+  EXPECT_EQ(boxes.Last().kind, TMsgKind::Information);
+}
+
+TEST_F(FakeConsoleSourceTest, ConnectionFailuresReachTheCaller) {
+  Config.FTP.Password = "wrong";
+  EXPECT_EQ(ErrorOf([&] { Build(); }), "Login incorrect.");
+  EXPECT_FALSE(fs::exists(Out / "g.iso"));
+}
+
+}  // namespace
