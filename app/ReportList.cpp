@@ -16,12 +16,16 @@ TListView::TListView(QWidget* parent) : QTreeWidget(parent)
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     setIconSize(QSize(16, 16));
-    // The selection stays visible without the focus.
-    QPalette pal = palette();
+    KeepSelectionVisible(this);
+}
+
+void KeepSelectionVisible(QAbstractItemView* view)
+{
+    QPalette pal = view->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
     pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
                  pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
+    view->setPalette(pal);
 }
 
 void TListView::SetColumns(const std::vector<TListColumn>& columns)

@@ -8,6 +8,9 @@
 #include <QTreeWidget>
 #include <vector>
 
+// The selection of a view stays visible when it loses the focus.
+void KeepSelectionVisible(QAbstractItemView* view);
+
 struct TListColumn {
     QString Caption;
     int Width = 100;

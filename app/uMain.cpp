@@ -311,13 +311,21 @@ void TfMain::BuildPopups()
     mnuFitHeigth = Action(PopupMenu1, "mnuFitHeigth", QStringLiteral("Fit Height"));
 }
 
-void TfMain::AttachJobPopup(TListView* list)
+void TfMain::AttachPopup(QMenu* menu, QAbstractScrollArea* view)
 {
-    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
-        PopupComponent = list;
-        emit JobPopupOpening(list);
-        PopupMenu2->popup(list->viewport()->mapToGlobal(pos));
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, [this, menu, view](const QPoint& pos) {
+        FPopupComponents[menu] = view;
+        if (menu == PopupMenu2)
+            PopupComponent = qobject_cast<TListView*>(view);
+        // Scroll areas report the position in their viewport.
+        menu->popup(view->viewport()->mapToGlobal(pos));
     });
+}
+
+QWidget* TfMain::PopupComponentOf(QMenu* menu) const
+{
+    return FPopupComponents.value(menu, nullptr);
 }
 
 void TfMain::BuildTray()
@@ -369,7 +377,7 @@ QWidget* TfMain::BuildExtractionTab()
     t.Buttons->addWidget(btnExStart);
 
     ddExtract = new TExDragDrop(lvISOExtract, QStringLiteral("ddExtract"));
-    AttachJobPopup(lvISOExtract);
+    AttachPopup(PopupMenu2, lvISOExtract);
     return t.Sheet;
 }
 
@@ -400,7 +408,7 @@ QWidget* TfMain::BuildCreationTab()
     t.Buttons->addWidget(btnCrStart);
 
     ddCreate = new TExDragDrop(lvCreateISO, QStringLiteral("ddCreate"));
-    AttachJobPopup(lvCreateISO);
+    AttachPopup(PopupMenu2, lvCreateISO);
     return t.Sheet;
 }
 
@@ -465,7 +473,7 @@ QWidget* TfMain::BuildMultigameTab(bool menuX)
     t.Buttons->addWidget(iso);
 
     auto* drop = new TExDragDrop(list, menuX ? QStringLiteral("ddMenuX") : QStringLiteral("ddMXM"));
-    AttachJobPopup(list);
+    AttachPopup(PopupMenu2, list);
     if (menuX) {
         tabMenuX = t.Sheet;
         lvMenuX = list;
@@ -543,7 +551,7 @@ QWidget* TfMain::BuildFTPTab()
     t.Buttons->addWidget(btnFTPTransfer);
 
     ddFTP = new TExDragDrop(lvFTP, QStringLiteral("ddFTP"));
-    AttachJobPopup(lvFTP);
+    AttachPopup(PopupMenu2, lvFTP);
     return t.Sheet;
 }
 
@@ -618,6 +626,7 @@ QWidget* TfMain::BuildFTPExploreTab()
     eFTPExpDir->setEnabled(false);
     lvFTPExplore = JobList(pFTPExp, "lvFTPExplore", {{"Name", 200}, {"Size", 100}, {"Date", 75}, {"Attrib", 75}});
     lvFTPExplore->setSortingEnabled(true);
+    AttachPopup(pmFTPExplore, lvFTPExplore);
     lvFTPExplore->sortByColumn(0, Qt::AscendingOrder);
     Panel37 = Named(new QWidget(pFTPExp), "Panel37");
     Panel37->setFixedHeight(41);
@@ -683,7 +692,7 @@ QWidget* TfMain::BuildScanTab()
     t.Buttons->addWidget(btnSFFTPSelected);
 
     ddScanFolder = new TExDragDrop(lvScan, QStringLiteral("ddScanFolder"));
-    AttachJobPopup(lvScan);
+    AttachPopup(PopupMenu2, lvScan);
     return t.Sheet;
 }
 
@@ -699,7 +708,7 @@ QWidget* TfMain::BuildISOExploreTab()
     tvExplore->setHeaderHidden(true);
     tvExplore->setFixedWidth(160);
     tvExplore->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tvExplore->setContextMenuPolicy(Qt::CustomContextMenu);
+    KeepSelectionVisible(tvExplore);
     lvExplore = JobList(tabISOExplorer, "lvExplore",
                         {{"Name", 190}, {"Sector", 75, kRight}, {"Size", 80, kRight}, {"Attr", 55}, {"R-Node", 60}});
     lvExplore->SetMultiSelect(true);
@@ -743,6 +752,8 @@ QWidget* TfMain::BuildISOExploreTab()
     outer->addLayout(bottom);
 
     ddExplore = new TExDragDrop(lvExplore, QStringLiteral("ddExplore"));
+    AttachPopup(pmExplore, tvExplore);
+    AttachPopup(pmExplore, lvExplore);
     return tabISOExplorer;
 }
 
@@ -892,8 +903,7 @@ QWidget* TfMain::BuildImageEditorTab()
     ImageSBoxPicture->setAlignment(Qt::AlignCenter);
     ImageSBox->setWidget(ImageSBoxPicture);
     ImageSBox->setWidgetResizable(true);
-    connect(ImageSBox, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { PopupMenu1->popup(ImageSBox->mapToGlobal(pos)); });
+    AttachPopup(PopupMenu1, ImageSBox);
     body->addWidget(ImageSBox, 1);
     outer->addLayout(body, 1);
 

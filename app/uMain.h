@@ -13,6 +13,7 @@
 #include "transfer/uFTP.h"
 #include "platform/FtpClient.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 using uMultigame::TGame;
 using uMultigame::TGameHolder;
 
+class QAbstractScrollArea;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -161,6 +163,8 @@ public:
     // The job lists' shared popup, and the list that last opened it.
     QMenu* PopupMenu2;
     TListView* PopupComponent = nullptr;
+    // The control a popup menu was last opened on (its preparation reads it in aboutToShow).
+    QWidget* PopupComponentOf(QMenu* menu) const;
     QAction *mnuAdd, *mnuAddFolder, *mnuAddFolderFTP, *mnuAddISO, *mnuEdit, *mnuPreview, *mnuScanFolder, *N5,
         *mnuSelectAll, *mnuDeselectAll, *N2, *mnuRemove, *mnuRemoveAll, *N4, *mnuExtractSelected,
         *mnuFTPSelected, *mnuCreateFiles, *mnuCreateISOFile, *N3, *mnuStart;
@@ -272,16 +276,13 @@ public:
     // The fifteen disc sizes of the multigame lists, in list order.
     static const std::vector<std::pair<const char*, int>>& DiscSizes();
 
-signals:
-    // The shared job-list popup is about to open on List (PopupComponent is set).
-    void JobPopupOpening(TListView* list);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWindow();
-    void AttachJobPopup(TListView* list);
+    // Shows Menu on a right click in View and remembers View as the menu's popup component.
+    void AttachPopup(QMenu* menu, QAbstractScrollArea* view);
     void FormCreate();
     void BuildMenu();
     void BuildTray();
@@ -303,6 +304,7 @@ private:
     void UpdateScanTotals();
 
     std::unique_ptr<AppPaths> FPaths;
+    QHash<QMenu*, QWidget*> FPopupComponents;
 };
 
 // The window's single instance, while it exists.

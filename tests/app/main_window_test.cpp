@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -241,6 +242,20 @@ private slots:
                                      "mnuPreview-", "mnuScanFolder-", "N5", "mnuSelectAll", "mnuDeselectAll", "N2",
                                      "mnuRemove", "mnuRemoveAll", "N4", "mnuExtractSelected-", "mnuFTPSelected-",
                                      "mnuCreateFiles-", "mnuCreateISOFile-", "N3", "mnuStart-"}));
+        // A right click opens the shared popup and names the list it was opened on.
+        w->PageControl->setCurrentWidget(w->tabScanfolders);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
+        QApplication::sendEvent(w->lvScan->viewport(), &click);
+        QCOMPARE(w->PopupComponent, w->lvScan);
+        QCOMPARE(w->PopupComponentOf(w->PopupMenu2), w->lvScan);
+        QVERIFY(w->PopupMenu2->isVisible());
+        w->PopupMenu2->hide();
+        w->PageControl->setCurrentWidget(w->tabISOExplorer);
+        QContextMenuEvent onTree(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
+        QApplication::sendEvent(w->tvExplore->viewport(), &onTree);
+        QCOMPARE(w->PopupComponentOf(w->pmExplore), w->tvExplore);
+        w->pmExplore->hide();
+        w->PageControl->setCurrentIndex(0);
         w->Minimize1->trigger();
         QVERIFY(w->isMinimized());
         w->Restore1->trigger();

@@ -1,6 +1,7 @@
 // The window layer: number texts, message boxes, the command guard, the report list, the file drop
 // target, the path fields and the progress-window base.
 #include "CaptionCheck.h"
+#include "ScriptedDialogs.h"
 
 #include "app/AppStyle.h"
 #include "app/CommandGuard.h"
@@ -29,30 +30,6 @@
 #include <functional>
 
 namespace {
-
-// Answers the file dialogs from a list and records what was asked.
-struct TScriptedDialogs : IFileDialogs {
-    QStringList answers;
-    QStringList asked;
-    IFileDialogs* previous = InstallFileDialogs(this);
-    ~TScriptedDialogs() override { InstallFileDialogs(previous); }
-    QString Next() { return answers.isEmpty() ? QString() : answers.takeFirst(); }
-    QString OpenFile(QWidget*, const QString& filter, int&, const QString& start, const QString&) override
-    {
-        asked << QStringLiteral("open ") + filter + QStringLiteral(" at ") + start;
-        return Next();
-    }
-    QString SaveFile(QWidget*, const QString& filter, int&, const QString&, const QString&) override
-    {
-        asked << QStringLiteral("save ") + filter;
-        return Next();
-    }
-    QString BrowseFolder(QWidget*, const QString& start, const QString&) override
-    {
-        asked << QStringLiteral("folder at ") + start;
-        return Next();
-    }
-};
 
 // A progress window whose work is a function given by the test.
 class TTestProgress : public TProgressWindowBase {
