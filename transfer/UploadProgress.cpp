@@ -1,5 +1,7 @@
 #include "transfer/UploadProgress.h"
 
+#include <algorithm>
+
 #include "transfer/UploadValues.h"
 
 namespace upload {
@@ -43,9 +45,13 @@ void TUploadProgress::Piece(uint64_t done, bool force) {
   FDisplay.SetLabel(TUploadLabel::lTransferedShow, KbText(double(done)));
   FDisplay.SetLabel(TUploadLabel::lTotalGameSizeLeftShow, MbText(jobDone));
   FDisplay.SetLabel(TUploadLabel::lTotalSizeLeftShow, MbTextOfKb(FDoneKBNow));
-  if (auto v = BarPercent(FDoneKBNow, FTotalKB); v >= 0) FDisplay.SetBar(TUploadBar::prgTotal, int(v));
-  if (auto v = BarPercent(jobDone, double(FJobTotalSize)); v >= 0) FDisplay.SetBar(TUploadBar::prgGame, int(v));
-  if (auto v = BarPercent(double(done), double(FFileSize)); v >= 0) FDisplay.SetBar(TUploadBar::prgFile, int(v));
+  // a bar outside 0..100 (totals that disagree with the bytes sent) shows full rather than stale
+  auto bar = [&](TUploadBar b, int64_t v) {
+    if (v >= 0) FDisplay.SetBar(b, int(std::min<int64_t>(v, 100)));
+  };
+  bar(TUploadBar::prgTotal, BarPercent(FDoneKBNow, FTotalKB));
+  bar(TUploadBar::prgGame, BarPercent(jobDone, double(FJobTotalSize)));
+  bar(TUploadBar::prgFile, BarPercent(double(done), double(FFileSize)));
   FDisplay.Pump();
 }
 

@@ -86,4 +86,8 @@ TEST(UploadProgress, PieceShowsTheRunJobAndFileValues) {
   for (int i = 1; i <= 1000; ++i) p.Piece(uint64_t(i) * 200);
   EXPECT_LE(d.Pumps - pumps, 2);
   EXPECT_DOUBLE_EQ(p.FFileDoneBytes, 200000);
+  // more bytes than the totals announced: the bars stay full
+  p.Piece(400 * 1024, true);
+  EXPECT_EQ(d.Bars[TUploadBar::prgFile], 100);
+  EXPECT_EQ(d.Bars[TUploadBar::prgTotal], 100);
 }
