@@ -46,6 +46,7 @@ class QWidget;
 class QFileSystemModel;
 
 class TExDragDrop;
+class TIdleHook;
 class TPageControl;
 class TPathEdit;
 class TUpDown;
@@ -139,6 +140,8 @@ public:
     std::vector<TCDDrives> FCDDrives;
     // The drive object made by the drive discovery, lent to the image reader.
     std::unique_ptr<TCDROM> CDROMDrive;
+    // Runs the idle procedure after input and on request (the picture editor's enabling uses it).
+    TIdleHook* IdleHook = nullptr;
     // The FTP explorer's client.
     std::unique_ptr<TFtpClient> IdFTP1;
 

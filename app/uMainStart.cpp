@@ -4,6 +4,7 @@
 
 #include "app/AppTitle.h"
 #include "app/CommandGuard.h"
+#include "app/IdleHook.h"
 #include "app/NumberText.h"
 #include "app/PageControl.h"
 #include "core/uConfig.h"
@@ -108,7 +109,9 @@ void TfMain::FormCreate()
     cbxMenuXThemeChange(cbxMXMSkin);
     lvFTPSelectItem();
     LvScanSelectItem();
-    // 18. The picture editor's idle enabling comes with its tab.
+    // 18. The idle procedure: the picture editor's enabling sets OnIdle when its tab's commands exist.
+    IdleHook = new TIdleHook(this);
+    IdleHook->setObjectName(QStringLiteral("IdleHook"));
     // 19. Empty undo and paste buffers.
     FUndoPicture = zt::picture::TPicture();
     FPastePicture = zt::picture::TPicture();

@@ -7,6 +7,7 @@
 #include "app/CommandGuard.h"
 #include "app/Dialogs.h"
 #include "app/FileDrop.h"
+#include "app/IdleHook.h"
 #include "app/NumberText.h"
 #include "app/PathEdit.h"
 #include "app/ProgressWindow.h"
@@ -351,6 +352,30 @@ private slots:
         pump.Tick(update, true);
         QCOMPARE(updates, 2);
         QCOMPARE(pump.Pumps(), 2);
+    }
+
+    void idleRunsOnceAfterInputOrRequests()
+    {
+        TIdleHook hook;
+        int runs = 0;
+        hook.OnIdle = [&] { ++runs; };
+        hook.Kick();
+        hook.Kick();
+        QCOMPARE(runs, 0);
+        QApplication::processEvents();
+        QCOMPARE(runs, 1);
+        QWidget target;
+        target.show();
+        QTest::keyClick(&target, Qt::Key_A);
+        QTest::mouseClick(&target, Qt::LeftButton);
+        QApplication::processEvents();
+        QCOMPARE(runs, 2);
+        // An error in the idle procedure is shown like any command's.
+        TScriptedMessageBox boxes;
+        hook.OnIdle = [] { throw EZevroError("idle failed"); };
+        hook.Kick();
+        QApplication::processEvents();
+        QCOMPARE(int(boxes.Boxes().size()), 1);
     }
 
     void captionCheckFindsACutOffText()
