@@ -203,6 +203,26 @@ TEST_F(FakeServerTest, DroppedConnectionIsNoticedAndReported) {
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
 }
 
+TEST_F(FakeServerTest, WritingToAClosedConnectionIsAnErrorNotASignal) {
+  Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+    if (verb != "REC") return false;
+    s.Drop();
+    return true;
+  };
+  Login();
+  std::string error;
+  for (int i = 0; i < 20 && error.empty(); ++i) {
+    try {
+      Client.WriteLine("REC " + std::to_string(i));  // lines without replies, as the boost list
+    } catch (const EZevroError& e) {
+      error = e.what();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_NE(error.find("broken"), std::string::npos) << error;
+  EXPECT_FALSE(Client.Connected());
+}
+
 TEST_F(FakeServerTest, ConnectedNoticesAPeerCloseWithoutACommand) {
   Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
     if (verb == "NOOP") {
@@ -437,9 +457,8 @@ TEST_F(FakeServerTest, AbortFromTheWorkCallbackEndsTheTransferSilently) {
   EXPECT_TRUE(OtherFiles(dir).empty());
   Client.OnWork = nullptr;
   // The server's 426 for the cut transfer was taken; the next command gets its own reply.
-  if (Client.Connected()) {
-    EXPECT_EQ(Client.RetrieveCurrentDir(), "/");
-  }
+  EXPECT_TRUE(Client.Connected());
+  EXPECT_EQ(Client.RetrieveCurrentDir(), "/");
 }
 
 // ---------------------------------------------------------------------------------------------------
