@@ -255,9 +255,10 @@ void TFtpClient::RequireConnected() {
 }
 
 void TFtpClient::Lost() {
-  bool was = FControl.IsOpen();
+  bool was = FControl.IsOpen() && FAnnounced;
   FControl.Close();
   FInBuffer.clear();
+  FAnnounced = false;
   if (was && OnConnectionChanged) OnConnectionChanged(false);
 }
 
@@ -290,9 +291,9 @@ bool TFtpClient::ReadLine(std::string& line) {
     size_t n = 0;
     try {
       n = FControl.Receive(buf, sizeof buf, Bound(ReadTimeoutMs));
-    } catch (const EZevroError& e) {
-      Lost();
-      throw EZevroError(std::string("The FTP server did not answer. ") + e.what());
+    } catch (const EZevroError&) {
+      Lost();  // a late answer would be taken for the next command's
+      throw;
     }
     if (n == 0) {
       Lost();
@@ -367,10 +368,10 @@ void TFtpClient::Connect(int connectTimeoutMs) {
     if (FLastReply.Code == 331) SendCmd("PASS " + Password, {230, 202});
     SendCmd("TYPE I", {200});  // binary: a standard server would rewrite line ends under TYPE A
   } catch (...) {
-    FControl.Close();
-    FInBuffer.clear();
+    Lost();
     throw;
   }
+  FAnnounced = true;
   if (OnConnectionChanged) OnConnectionChanged(true);
 }
 

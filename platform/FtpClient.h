@@ -153,6 +153,7 @@ private:
   [[noreturn]] void FailExchange(TTcpStream& data, bool owed, TFtpWorkMode mode);
 
   TTcpStream FControl;
+  bool FAnnounced = false;  // the connected notification went out
   std::string FInBuffer;  // control bytes read but not yet taken as lines
   TFtpReply FLastReply;
   std::vector<TFtpListItem> FListing;

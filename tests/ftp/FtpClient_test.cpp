@@ -74,6 +74,8 @@ TEST_F(FakeServerTest, LoginSendsUserPassBinaryAndDisconnectSendsNoQuit) {
 
 TEST_F(FakeServerTest, WrongPasswordFailsWithTheServersText) {
   Client.Password = "nope";
+  int events = 0;
+  Client.OnConnectionChanged = [&](bool) { ++events; };
   try {
     Client.Connect();
     FAIL() << "login accepted";
@@ -82,6 +84,7 @@ TEST_F(FakeServerTest, WrongPasswordFailsWithTheServersText) {
     EXPECT_STREQ(e.what(), "Login incorrect.");
   }
   EXPECT_FALSE(Client.Connected());
+  EXPECT_EQ(events, 0);  // never connected, so never disconnected either
 }
 
 TEST_F(FakeServerTest, MultiLineAndOverlongRepliesAreRead) {
