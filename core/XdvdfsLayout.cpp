@@ -152,9 +152,4 @@ int CompareNames(std::string_view a, std::string_view b) {
 
 bool SameName(std::string_view a, std::string_view b) { return CompareNames(a, b) == 0; }
 
-bool IsSafeNameComponent(std::string_view nameBytes) {
-  if (nameBytes.empty() || nameBytes == "." || nameBytes == "..") return false;
-  return nameBytes.find('/') == std::string_view::npos && nameBytes.find('\0') == std::string_view::npos;
-}
-
 }  // namespace xdvdfs

@@ -127,8 +127,5 @@ void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos);
 int CompareNames(std::string_view a, std::string_view b);
 // Names equal in that order (the case of a to z ignored).
 bool SameName(std::string_view a, std::string_view b);
-// A stored name that can stand as one local path component: not empty, not "." or "..", no "/" and
-// no NUL byte. A "\" is an ordinary byte on this system and is kept.
-bool IsSafeNameComponent(std::string_view nameBytes);
 
 }  // namespace xdvdfs

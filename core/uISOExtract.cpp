@@ -15,6 +15,7 @@
 #include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
+#include "platform/SafeName.h"
 #include "platform/TextCodec.h"
 
 using namespace xdvdfs;

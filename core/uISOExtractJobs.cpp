@@ -8,6 +8,7 @@
 #include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/SafeName.h"
 #include "platform/TextCodec.h"
 #include "platform/Volume.h"
 
@@ -160,8 +161,8 @@ void TxISOHolder::ScanFolder(const std::string& Folder) {
     if (!job->Valid) continue;
     std::string name = SafeFileName(job->Title);
     // An untitled image, or a title that is no folder name, is named after its file instead.
-    if (!xdvdfs::IsSafeNameComponent(name)) name = path.stem().string();
-    if (!xdvdfs::IsSafeNameComponent(name)) name = path.filename().string();
+    if (!IsSafeNameComponent(name)) name = path.stem().string();
+    if (!IsSafeNameComponent(name)) name = path.filename().string();
     job->SetTarget((fs::path(Folder) / name).string());
     AddJob(std::move(job));
   }

@@ -1,6 +1,7 @@
 #include "transfer/BoostList.h"
 
 #include "platform/Errors.h"
+#include "platform/SafeName.h"
 
 namespace upload {
 
@@ -11,7 +12,7 @@ std::string EntryName(const TDirEntry& e) {
 void CheckEntryNames(const std::vector<TDirEntry>& entries) {
   for (const TDirEntry& e : entries) {
     std::string name = EntryName(e);
-    if (!xdvdfs::IsSafeNameComponent(name) || name.find_first_of("\r\n") != std::string::npos)
+    if (!IsSafeNameComponent(name) || name.find_first_of("\r\n") != std::string::npos)
       throw EZevroError("\"" + name + "\" cannot be sent to the console: it is not a plain file name");
   }
 }

@@ -1,4 +1,5 @@
 #include "core/XdvdfsLayout.h"
+#include "platform/SafeName.h"
 
 #include <gtest/gtest.h>
 
