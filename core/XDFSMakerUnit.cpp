@@ -14,6 +14,7 @@
 #include "core/XDFSMakerPaths.h"
 #include "core/XdvdfsLayout.h"
 #include "core/uTools.h"
+#include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"
@@ -54,18 +55,14 @@ void SerializeEntries(const TFolderPlan& plan, std::vector<uint8_t>& table) {
 
 // ---- the ISO 9660 sectors 16 and 17 ----------------------------------------------------------
 
-uint32_t SwapEndian32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-
 void EncodeIsoSectors(uint32_t volumeSectors, uint8_t* out /* 4096 bytes */) {
   std::memset(out, 0, 4096);
   uint8_t* pvd = out;
   pvd[0] = 1;
   std::memcpy(pvd + 1, "CD001", 5);
   pvd[6] = 1;
-  xdvdfs::StoreU32(pvd + 80, volumeSectors);
-  xdvdfs::StoreU32(pvd + 84, SwapEndian32(volumeSectors));  // the big-endian half
+  StoreLE32(pvd + 80, volumeSectors);
+  StoreBE32(pvd + 84, volumeSectors);
   const uint8_t one16[4] = {0x01, 0x00, 0x00, 0x01};
   std::memcpy(pvd + 120, one16, 4);
   std::memcpy(pvd + 124, one16, 4);

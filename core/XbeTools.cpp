@@ -1,6 +1,7 @@
 // The XBE title and encoding tools declared in uTools2.h.
 #include "core/uTools2.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"
@@ -39,7 +40,7 @@ struct TXbeView {
     {
         uint8_t b[4];
         Bytes(b, 4, off);
-        return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+        return LoadLE32(b);
     }
 };
 
@@ -75,7 +76,7 @@ std::string TitleOf(const TXbeView &v)
     v.Bytes(raw, sizeof raw, off + kTitleInCert);
     std::u16string units;
     for (size_t i = 0; i < kTitleBytes; i += 2)
-        if (const char16_t u = char16_t(raw[i] | raw[i + 1] << 8)) units += u;
+        if (const char16_t u = LoadLE16(raw + i)) units += u;
     return Utf16ToUtf8(units);
 }
 
@@ -126,7 +127,7 @@ void XorField(TFileStream &f, uint64_t off, uint32_t mask)
 {
     uint8_t b[4];
     if (f.PRead(b, 4, off) != 4) throw EZevroError("Cannot read file " + Quoted(f.Path()));
-    for (int i = 0; i < 4; ++i) b[i] ^= uint8_t(mask >> (8 * i));
+    StoreLE32(b, LoadLE32(b) ^ mask);
     f.PWrite(b, 4, off);
 }
 
@@ -174,10 +175,7 @@ void SetXbeTitle(const std::string &xbeFile, const std::string &newTitle, bool k
     if (units->size() > size_t(kXbeTitleUnits))
         throw EZevroError("The title " + Quoted(newTitle) + " is longer than 40 characters");
     uint8_t field[kTitleBytes] = {};
-    for (size_t i = 0; i < units->size(); ++i) {
-        field[2 * i] = uint8_t((*units)[i] & 0xFF);
-        field[2 * i + 1] = uint8_t((*units)[i] >> 8);
-    }
+    for (size_t i = 0; i < units->size(); ++i) StoreLE16(field + 2 * i, (*units)[i]);
 
     std::optional<TFileStream> src;
     try {

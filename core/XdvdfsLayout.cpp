@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/ByteOrder.h"
+
 bool TDirEntry::IsFolder() const { return (Attributes & xdvdfs::kAttrDirectory) != 0; }
 
 std::string_view TDirEntry::NameBytes() const { return std::string_view(Name, NameLength); }
@@ -16,31 +18,6 @@ void TDirEntry::SetName(std::string_view bytes) {
 }
 
 namespace xdvdfs {
-
-uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint32_t LoadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint64_t LoadU64(const uint8_t* p) {
-  return static_cast<uint64_t>(LoadU32(p)) | (static_cast<uint64_t>(LoadU32(p + 4)) << 32);
-}
-
-void StoreU16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-void StoreU32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-void StoreU64(uint8_t* p, uint64_t v) {
-  StoreU32(p, static_cast<uint32_t>(v));
-  StoreU32(p + 4, static_cast<uint32_t>(v >> 32));
-}
 
 int64_t SectorsFor(int64_t bytes) {
   if (bytes <= 0) return 0;
@@ -75,9 +52,9 @@ bool HasBothMagics(std::span<const uint8_t> sector) {
 std::optional<TVolumeDescriptor> DecodeVolumeDescriptor(std::span<const uint8_t> sector) {
   if (!HasBothMagics(sector)) return std::nullopt;
   TVolumeDescriptor d;
-  d.RootSector = LoadU32(sector.data() + kRootSectorOffset);
-  d.RootSize = LoadU32(sector.data() + kRootSizeOffset);
-  d.FileTime = LoadU64(sector.data() + kFileTimeOffset);
+  d.RootSector = LoadLE32(sector.data() + kRootSectorOffset);
+  d.RootSize = LoadLE32(sector.data() + kRootSizeOffset);
+  d.FileTime = LoadLE64(sector.data() + kFileTimeOffset);
   return d;
 }
 
@@ -85,9 +62,9 @@ void EncodeVolumeDescriptor(const TVolumeDescriptor& d, std::span<uint8_t> out) 
   if (out.size() < kSectorSize) throw std::length_error("volume descriptor needs a whole sector");
   std::memset(out.data(), 0, kSectorSize);
   std::memcpy(out.data() + kMagicOffset1, kMagic.data(), kMagic.size());
-  StoreU32(out.data() + kRootSectorOffset, d.RootSector);
-  StoreU32(out.data() + kRootSizeOffset, d.RootSize);
-  StoreU64(out.data() + kFileTimeOffset, d.FileTime);
+  StoreLE32(out.data() + kRootSectorOffset, d.RootSector);
+  StoreLE32(out.data() + kRootSizeOffset, d.RootSize);
+  StoreLE64(out.data() + kFileTimeOffset, d.FileTime);
   std::memcpy(out.data() + kMagicOffset2, kMagic.data(), kMagic.size());
 }
 
@@ -95,15 +72,15 @@ std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t p
   if (pos > table.size() || table.size() - pos < kEntryHeaderSize) return std::nullopt;
   const uint8_t* p = table.data() + pos;
   TDirEntry e;
-  e.LeftOffset = LoadU16(p);
+  e.LeftOffset = LoadLE16(p);
   if (e.LeftOffset == kEndOfSector) return std::nullopt;
   e.NameLength = p[13];
   // Tables padded with zeros instead of 0xFF would otherwise read as runs of nameless entries.
   if (e.NameLength == 0) return std::nullopt;
   if (table.size() - pos - kEntryHeaderSize < e.NameLength) return std::nullopt;
-  e.RightOffset = LoadU16(p + 2);
-  e.StartSector = LoadU32(p + 4);
-  e.FileSize = LoadU32(p + 8);
+  e.RightOffset = LoadLE16(p + 2);
+  e.StartSector = LoadLE32(p + 4);
+  e.FileSize = LoadLE32(p + 8);
   e.Attributes = p[12];
   std::memcpy(e.Name, p + kEntryHeaderSize, e.NameLength);
   return e;
@@ -125,10 +102,10 @@ void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos) {
   const size_t end = static_cast<size_t>(AfterEntry(pos, n));
   if (pos > table.size() || end > table.size()) throw std::length_error("directory entry beyond its table");
   uint8_t* p = table.data() + pos;
-  StoreU16(p, e.LeftOffset);
-  StoreU16(p + 2, e.RightOffset);
-  StoreU32(p + 4, e.StartSector);
-  StoreU32(p + 8, e.FileSize);
+  StoreLE16(p, e.LeftOffset);
+  StoreLE16(p + 2, e.RightOffset);
+  StoreLE32(p + 4, e.StartSector);
+  StoreLE32(p + 8, e.FileSize);
   p[12] = e.Attributes;
   p[13] = static_cast<uint8_t>(n);
   std::memcpy(p + kEntryHeaderSize, e.Name, n);

@@ -60,14 +60,6 @@ inline constexpr uint8_t kAttrDirectory = 0x10;
 inline constexpr uint8_t kAttrArchive = 0x20;
 inline constexpr uint8_t kAttrNormal = 0x80;
 
-// Little-endian loads and stores at a byte position; the caller guarantees the bytes are there.
-uint16_t LoadU16(const uint8_t* p);
-uint32_t LoadU32(const uint8_t* p);
-uint64_t LoadU64(const uint8_t* p);
-void StoreU16(uint8_t* p, uint16_t v);
-void StoreU32(uint8_t* p, uint32_t v);
-void StoreU64(uint8_t* p, uint64_t v);
-
 // ---- sector arithmetic -------------------------------------------------------------------------
 
 // Sectors that hold `bytes`, rounded up; 0 for 0 (and for negative counts).

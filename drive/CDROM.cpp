@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -10,26 +11,10 @@ namespace {
 constexpr uint32_t SECTOR = 2048;
 constexpr size_t LOCAL_BUFFER = 1024;
 
-void PutBe16(std::vector<uint8_t>& c, size_t at, uint32_t v) {
-  c[at] = uint8_t(v >> 8);
-  c[at + 1] = uint8_t(v);
-}
-void PutBe24(std::vector<uint8_t>& c, size_t at, uint32_t v) {
-  c[at] = uint8_t(v >> 16);
-  PutBe16(c, at + 1, v);
-}
-void PutBe32(std::vector<uint8_t>& c, size_t at, uint32_t v) {
-  c[at] = uint8_t(v >> 24);
-  PutBe24(c, at + 1, v);
-}
 void PutMSF(std::vector<uint8_t>& c, size_t at, const TMSF& m) {
   c[at] = m.Minutes;
   c[at + 1] = m.Seconds;
   c[at + 2] = m.Frames;
-}
-uint16_t Be16(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 bool Bit(uint8_t b, int n) { return (b >> n) & 1; }
 
@@ -296,7 +281,7 @@ void TCDROM::ModeSense(uint8_t HA, uint8_t Target, uint8_t LUN, TCDCapabilities&
   TCommand c{Cdb(0x5A), d, 38, false, true};
   c.CDB[1] = uint8_t(LUN << 5);
   c.CDB[2] = 0x2A;
-  PutBe16(c.CDB, 7, 38);
+  StoreBE16(&c.CDB[7], 38);
   TSRBExecSCSICmd srb;
   Caps = TCDCapabilities();
   if (Run(HA, Target, LUN, c, srb)) {
@@ -308,14 +293,14 @@ void TCDROM::ModeSense(uint8_t HA, uint8_t Target, uint8_t LUN, TCDCapabilities&
     Caps.LoadingMechanism = loading[p[6] >> 5];
     Caps.DigitalPort1 = Bit(p[4], 2);
     Caps.DigitalPort2 = Bit(p[4], 3);
-    Caps.MaxReadSpeed = Be16(p + 8);
-    Caps.CurrentReadSpeed = Be16(p + 14);
-    Caps.MaxWriteSpeed = Be16(p + 18);
-    Caps.CurrentWriteSpeed = Be16(p + 20);
-    Caps.BufferSize = Be16(p + 12);
+    Caps.MaxReadSpeed = LoadBE16(p + 8);
+    Caps.CurrentReadSpeed = LoadBE16(p + 14);
+    Caps.MaxWriteSpeed = LoadBE16(p + 18);
+    Caps.CurrentWriteSpeed = LoadBE16(p + 20);
+    Caps.BufferSize = LoadBE16(p + 12);
     Caps.SeparateVolume = Bit(p[7], 0);
     Caps.SeparateChannelMute = Bit(p[7], 1);
-    Caps.VolumeLevels = Be16(p + 10);
+    Caps.VolumeLevels = LoadBE16(p + 10);
     Caps.BCKF = Bit(p[17], 1);
     Caps.RCK = Bit(p[17], 2);
     Caps.LSBF = Bit(p[17], 3);
@@ -368,8 +353,8 @@ bool TCDROM::Read12(uint8_t HA, uint8_t Target, uint8_t LUN, int64_t StartLBA, i
   const int64_t last = count ? EndLBA - 1 : StartLBA;
   if (StartLBA >= 0 && last <= int64_t(0xFFFFFFFF)) {
     TCommand c{Cdb(0xA8), Buffer.data(), uint32_t(count * SECTOR), false, false};
-    PutBe32(c.CDB, 2, uint32_t(StartLBA));
-    PutBe32(c.CDB, 6, uint32_t(count));
+    StoreBE32(&c.CDB[2], uint32_t(StartLBA));
+    StoreBE32(&c.CDB[6], uint32_t(count));
     ok = Run(HA, Target, LUN, c, srb);
     // A short transfer would leave stale bytes in the caller's buffer.
     if (ok && srb.Residual != 0) ok = false;
@@ -418,7 +403,7 @@ bool TCDROM::ReadDVDStructure(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t F
   CheckBuffer(Buffer.size(), 2048, "ReadDVDStructure");
   TCommand c{Cdb(0xAD), Buffer.data(), 2048};
   c.CDB[7] = Format;
-  PutBe16(c.CDB, 8, 2048);
+  StoreBE16(&c.CDB[8], 2048);
   return Simple(HA, Target, LUN, c,
                 {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"Read DVD Structure\"."},
                 nullptr);
@@ -435,14 +420,14 @@ bool TCDROM::PreventAllowRemoveMedium(uint8_t HA, uint8_t Target, uint8_t LUN, b
 
 bool TCDROM::Seek6(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA) {
   TCommand c{Cdb(0x0B)};
-  PutBe24(c.CDB, 1, LBA & 0x1FFFFF);
+  StoreBE24(&c.CDB[1], LBA & 0x1FFFFF);
   return Simple(HA, Target, LUN, c,
                 {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"Seek6\""}, nullptr);
 }
 
 bool TCDROM::Seek10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA) {
   TCommand c{Cdb(0x2B)};
-  PutBe32(c.CDB, 2, LBA);
+  StoreBE32(&c.CDB[2], LBA);
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, nullptr);
 }
 
@@ -450,8 +435,8 @@ bool TCDROM::SetLimits(uint8_t HA, uint8_t Target, uint8_t LUN, bool ReadInhibit
                        bool WriteInhibit, uint32_t StartLBA, uint32_t EndLBA) {
   TCommand c{Cdb(0x33)};
   c.CDB[1] = uint8_t((ReadInhibit ? 2 : 0) + (WriteInhibit ? 1 : 0) + LUN * 32);
-  PutBe32(c.CDB, 2, StartLBA);
-  PutBe16(c.CDB, 7, EndLBA - StartLBA);
+  StoreBE32(&c.CDB[2], StartLBA);
+  StoreBE16(&c.CDB[7], EndLBA - StartLBA);
   return Simple(HA, Target, LUN, c,
                 {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"SetLimits\""}, nullptr);
 }
@@ -463,8 +448,8 @@ bool TCDROM::Read10(uint8_t HA, uint8_t Target, uint8_t LUN, int64_t StartLBA, i
     throw ECDROMError("Read10: the block range is out of range", 0x32800);
   CheckBuffer(Buffer.size(), uint64_t(count) * SECTOR, "Read10");
   TCommand c{Cdb(0x28), Buffer.data(), uint32_t(count * SECTOR)};
-  PutBe32(c.CDB, 2, uint32_t(StartLBA));
-  PutBe16(c.CDB, 7, uint32_t(count));
+  StoreBE32(&c.CDB[2], uint32_t(StartLBA));
+  StoreBE16(&c.CDB[7], uint32_t(count));
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb) && srb.Residual == 0;
   return Finish(ok, HA, srb, {TOnError::AbortThenNothing}, &OnReadCDFinish);
@@ -474,10 +459,10 @@ bool TCDROM::ReadCapacity(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA,
                           TCapacity& Cap) {
   uint8_t d[LOCAL_BUFFER] = {};
   TCommand c{Cdb(0x25), d, 8};
-  PutBe32(c.CDB, 2, LBA);
+  StoreBE32(&c.CDB[2], LBA);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
-  Cap = ok ? TCapacity{Be32(d), Be32(d + 4)} : TCapacity();
+  Cap = ok ? TCapacity{LoadBE32(d), LoadBE32(d + 4)} : TCapacity();
   return Finish(ok, HA, srb,
                 {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"LeerCapacidad\"."},
                 &OnReadCDFinish);
@@ -493,7 +478,7 @@ bool TCDROM::ReadSubChannel(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t For
   c.CDB[2] = 0x40;  // sub-Q
   c.CDB[3] = Format;
   c.CDB[6] = Track;
-  PutBe16(c.CDB, 7, len);
+  StoreBE16(&c.CDB[7], len);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
   Info = TSubChannel();
@@ -519,8 +504,8 @@ void TCDROM::GetConfiguration(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t 
   uint8_t d[LOCAL_BUFFER] = {};
   TCommand c{Cdb(0x46), d, 36};
   c.CDB[1] = 0x02;  // the one feature named
-  PutBe16(c.CDB, 2, Feature);
-  PutBe16(c.CDB, 7, 36);
+  StoreBE16(&c.CDB[2], Feature);
+  StoreBE16(&c.CDB[7], 36);
   c.RuleA = true;
   TSRBExecSCSICmd srb;
   bool executed = Run(HA, Target, LUN, c, srb);
@@ -534,8 +519,8 @@ bool TCDROM::ReadTrackInformation(uint8_t HA, uint8_t Target, uint8_t LUN, uint8
   uint8_t d[LOCAL_BUFFER] = {};
   TCommand c{Cdb(0x52), d, 36};
   c.CDB[1] = AddressType;
-  PutBe32(c.CDB, 2, LBAOrTrack);
-  PutBe16(c.CDB, 7, 36);
+  StoreBE32(&c.CDB[2], LBAOrTrack);
+  StoreBE16(&c.CDB[7], 36);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
   Info = TTrackInfo();
@@ -545,11 +530,11 @@ bool TCDROM::ReadTrackInformation(uint8_t HA, uint8_t Target, uint8_t LUN, uint8
     Info.Session = uint16_t((d[33] << 8) | d[3]);
     Info.TrackMode = d[5] & 0x0F;
     Info.DataMode = d[6] & 0x0F;
-    Info.StartLBA = Be32(d + 8);
-    Info.NextWritable = Be32(d + 12);
-    Info.FreeBlocks = Be32(d + 16);
-    Info.PacketSize = Be32(d + 20);
-    Info.TrackSize = Be32(d + 24);
+    Info.StartLBA = LoadBE32(d + 8);
+    Info.NextWritable = LoadBE32(d + 12);
+    Info.FreeBlocks = LoadBE32(d + 16);
+    Info.PacketSize = LoadBE32(d + 20);
+    Info.TrackSize = LoadBE32(d + 24);
   }
   return Finish(ok, HA, srb, {TOnError::Sense}, nullptr);
 }
@@ -564,7 +549,7 @@ bool TCDROM::ReadTOC(uint8_t HA, uint8_t Target, uint8_t LUN, TTOC& TOC) {
     TCommand c{Cdb(0x43), d, tocLen};
     c.CDB[1] = msf ? 0x02 : 0x00;
     c.CDB[2] = format;
-    PutBe16(c.CDB, 7, tocLen);
+    StoreBE16(&c.CDB[7], tocLen);
     TSRBExecSCSICmd srb;
     bool ok = Run(HA, Target, LUN, c, srb);
     Finish(ok, HA, srb, {TOnError::Sense}, nullptr);
@@ -574,13 +559,13 @@ bool TCDROM::ReadTOC(uint8_t HA, uint8_t Target, uint8_t LUN, TTOC& TOC) {
   if (ok) {
     TOC.FirstTrack = d[2];
     TOC.LastTrack = d[3];
-    size_t n = std::min<size_t>((Be16(d) >= 2 ? Be16(d) - 2 : 0) / 8, 101);
+    size_t n = std::min<size_t>((LoadBE16(d) >= 2 ? LoadBE16(d) - 2 : 0) / 8, 101);
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* t = d + 4 + 8 * i;
       TTOCTrack tr;
       tr.AdrControl = t[1];
       tr.Track = t[2];
-      tr.LBA = Be32(t + 4);
+      tr.LBA = LoadBE32(t + 4);
       TOC.Tracks.push_back(tr);
     }
   }
@@ -595,7 +580,7 @@ bool TCDROM::ReadTOC(uint8_t HA, uint8_t Target, uint8_t LUN, TTOC& TOC) {
   if (request(false, 2)) {
     TOC.FirstSession = d[2];
     TOC.LastSession = d[3];
-    size_t len = std::min<size_t>(Be16(d) >= 2 ? Be16(d) - 2 : 0, tocLen - 4);
+    size_t len = std::min<size_t>(LoadBE16(d) >= 2 ? LoadBE16(d) - 2 : 0, tocLen - 4);
     TOC.FullTOC.assign(d + 4, d + 4 + len);
   } else {
     ok = false;
@@ -609,7 +594,7 @@ bool TCDROM::ReadATIP(uint8_t HA, uint8_t Target, uint8_t LUN, TATIP& ATIP) {
   TCommand c{Cdb(0x43), d, 48};
   c.CDB[1] = 0x02;
   c.CDB[2] = 0x04;
-  PutBe16(c.CDB, 7, 48);
+  StoreBE16(&c.CDB[7], 48);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
   ATIP = TATIP();
@@ -624,7 +609,7 @@ bool TCDROM::ReadATIP(uint8_t HA, uint8_t Target, uint8_t LUN, TATIP& ATIP) {
 bool TCDROM::ReadDiscInformation(uint8_t HA, uint8_t Target, uint8_t LUN, TDiscInfo& Info) {
   uint8_t d[LOCAL_BUFFER] = {};
   TCommand c{Cdb(0x51), d, 50, false, true};
-  PutBe16(c.CDB, 7, 50);
+  StoreBE16(&c.CDB[7], 50);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
   Info = TDiscInfo();
@@ -647,7 +632,7 @@ bool TCDROM::ModeSelect10_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
   std::memcpy(d, Parameters.data(), 16);
   TCommand c{Cdb(0x55), d, 16, true};
   c.CDB[1] = 0x10;  // page format
-  PutBe16(c.CDB, 7, 16);
+  StoreBE16(&c.CDB[7], 16);
   return Simple(HA, Target, LUN, c, {}, &OnModeSenseFinish);
 }
 
@@ -671,7 +656,7 @@ bool TCDROM::ModeSelectEscribir(uint8_t HA, uint8_t Target, uint8_t LUN,
   p[15] = uint8_t(P.AudioPauseLength);
   TCommand c{Cdb(0x55), d, sizeof d, true};
   c.CDB[1] = 0x10;
-  PutBe16(c.CDB, 7, sizeof d);
+  StoreBE16(&c.CDB[7], sizeof d);
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, &OnModeSenseFinish);
 }
 
@@ -679,7 +664,7 @@ bool TCDROM::SendCuesheet(uint8_t HA, uint8_t Target, uint8_t LUN,
                           std::span<const uint8_t> CueSheet) {
   std::vector<uint8_t> d(CueSheet.begin(), CueSheet.end());
   TCommand c{Cdb(0x5D), d.data(), uint32_t(d.size()), true};
-  PutBe24(c.CDB, 6, uint32_t(d.size()));
+  StoreBE24(&c.CDB[6], uint32_t(d.size()));
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, &OnModeSenseFinish);
 }
 
@@ -690,7 +675,7 @@ bool TCDROM::ModeSense_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
   TCommand c{Cdb(0x5A), d, 30};
   c.CDB[1] = uint8_t(LUN << 5);
   c.CDB[2] = 0x01;
-  PutBe16(c.CDB, 7, 30);
+  StoreBE16(&c.CDB[7], 30);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
   std::memcpy(Page.data(), d, 30);
@@ -704,7 +689,7 @@ void TCDROM::BorrarCDRW(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t BlankTy
                         uint32_t Start) {
   TCommand c{Cdb(0xA1)};
   c.CDB[1] = uint8_t((BlankType & 0x07) | 0x10);  // immediate
-  PutBe32(c.CDB, 2, Start);
+  StoreBE32(&c.CDB[2], Start);
   TSRBExecSCSICmd srb;
   Run(HA, Target, LUN, c, srb);  // the outcome is not looked at
   if (OnModeSenseFinish) OnModeSenseFinish(this);
@@ -730,8 +715,8 @@ bool TCDROM::ReadCD(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, 
   if (len > 0x7FFFFFFF) throw ECDROMError("ReadCD: the transfer is too large", 0x3BE00);
   CheckBuffer(Buffer.size(), len, "ReadCD");
   TCommand c{Cdb(0xBE), Buffer.data(), uint32_t(len)};
-  PutBe32(c.CDB, 2, StartLBA);
-  PutBe24(c.CDB, 6, Count & 0xFFFFFF);
+  StoreBE32(&c.CDB[2], StartLBA);
+  StoreBE24(&c.CDB[6], Count & 0xFFFFFF);
   c.CDB[9] = Byte9;
   c.CDB[10] = Byte10;
   TSRBExecSCSICmd srb;
@@ -743,8 +728,8 @@ bool TCDROM::Write10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA,
                      std::span<const uint8_t> Buffer) {
   CheckBuffer(Buffer.size(), uint64_t(Count) * SECTOR, "Write10");
   TCommand c{Cdb(0x2A), const_cast<uint8_t*>(Buffer.data()), uint32_t(Count) * SECTOR, true};
-  PutBe32(c.CDB, 2, StartLBA);
-  PutBe16(c.CDB, 7, Count);
+  StoreBE32(&c.CDB[2], StartLBA);
+  StoreBE16(&c.CDB[7], Count);
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, &OnReadCDFinish);
 }
 
@@ -752,8 +737,8 @@ bool TCDROM::SynchronizeCache(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t 
                               uint16_t Count) {
   TCommand c{Cdb(0x35)};
   c.CDB[1] = 0x02;  // immediate
-  PutBe32(c.CDB, 2, LBA);
-  PutBe16(c.CDB, 7, Count);
+  StoreBE32(&c.CDB[2], LBA);
+  StoreBE16(&c.CDB[7], Count);
   return Simple(HA, Target, LUN, c,
                 {TOnError::AbortThenRaise, 0x3BE00,
                  "Ha ocurrido un error al realizar el comando de sincronizar cache"},
@@ -765,7 +750,7 @@ bool TCDROM::CloseSessionTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t 
   TCommand c{Cdb(0x5B)};
   c.CDB[1] = 0x01;  // immediate
   c.CDB[2] = Function;
-  PutBe16(c.CDB, 4, Track);
+  StoreBE16(&c.CDB[4], Track);
   return Simple(HA, Target, LUN, c,
                 {TOnError::AbortThenRaise, 0x3BE00,
                  "Ha ocurrido un error al realizar el comando de cerrar pista/sesion"},
@@ -805,8 +790,8 @@ bool TCDROM::PauseResume(uint8_t HA, uint8_t Target, uint8_t LUN, bool Resume) {
 bool TCDROM::PlayAudio(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA,
                        uint32_t Length) {
   TCommand c{Cdb(0xA5)};
-  PutBe32(c.CDB, 2, StartLBA);
-  PutBe32(c.CDB, 6, Length);
+  StoreBE32(&c.CDB[2], StartLBA);
+  StoreBE32(&c.CDB[6], Length);
   return Simple(HA, Target, LUN, c,
                 {TOnError::Raise, 0x3A500,
                  "No se ha podido reproducir la pista audio seleccionada."},
@@ -824,8 +809,8 @@ bool TCDROM::SetStartStopUnit(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t M
 bool TCDROM::SetCDSpeed(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t ReadSpeed,
                         uint16_t WriteSpeed) {
   TCommand c{Cdb(0xBB)};
-  PutBe16(c.CDB, 2, ReadSpeed);
-  PutBe16(c.CDB, 4, WriteSpeed);
+  StoreBE16(&c.CDB[2], ReadSpeed);
+  StoreBE16(&c.CDB[4], WriteSpeed);
   return Simple(HA, Target, LUN, c, {}, &OnSetCDSpeedFinish);
 }
 
@@ -848,8 +833,8 @@ bool TCDROM::SendEvent(uint8_t HA, uint8_t Target, uint8_t LUN) {
 bool TCDROM::SetReadAhead(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t TriggerLBA,
                           uint32_t ReadAheadLBA) {
   TCommand c{Cdb(0xA7)};
-  PutBe32(c.CDB, 2, TriggerLBA);
-  PutBe32(c.CDB, 6, ReadAheadLBA);
+  StoreBE32(&c.CDB[2], TriggerLBA);
+  StoreBE32(&c.CDB[6], ReadAheadLBA);
   return Simple(HA, Target, LUN, c,
                 {TOnError::Raise, 0x3BB00, "Error al establecer \"Read Ahead\"."},
                 &OnSetCDSpeedFinish);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/ByteOrder.h"
+
 TWin32ASPI::TWin32ASPI() : TWin32ASPI(CreateSystemAspiManager()) {}
 
 TWin32ASPI::TWin32ASPI(std::unique_ptr<IAspiManager> manager) : FManager(std::move(manager)) {
@@ -47,11 +49,10 @@ bool TWin32ASPI::GetHostAdapterInquiry(uint8_t HA) {
       info.SCSIId = block[9];
       info.ManagerId.assign(reinterpret_cast<const char*>(block + 10), 16);
       info.Identifier.assign(reinterpret_cast<const char*>(block + 26), 16);
-      info.BufferAlignment = uint16_t(block[42] | (block[43] << 8));
+      info.BufferAlignment = LoadLE16(block + 42);
       info.ResidualSupported = (block[44] & 0x02) != 0;
       info.MaxTargets = block[45] ? block[45] : 8;
-      info.MaxTransferLength = uint32_t(block[46]) | (uint32_t(block[47]) << 8) |
-                               (uint32_t(block[48]) << 16) | (uint32_t(block[49]) << 24);
+      info.MaxTransferLength = LoadLE32(block + 46);
       result = true;
     }
   }

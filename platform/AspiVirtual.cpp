@@ -3,20 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
 
 namespace {
-
-uint32_t Be32(const uint8_t* p) {
-  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-void PutBe32(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 
 std::vector<uint8_t> DefaultInquiry() {
   std::vector<uint8_t> d(36, 0);
@@ -240,14 +230,14 @@ TAspiExecResult TVirtualDrive::Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs) 
     case 0x25: {  // READ CAPACITY
       if (!medium) return Check(u, srb, 0x02, 0x3A, 0x00);
       uint8_t reply[8];
-      PutBe32(reply, uint32_t(Capacity(u) - 1));
-      PutBe32(reply + 4, 2048);
+      StoreBE32(reply, uint32_t(Capacity(u) - 1));
+      StoreBE32(reply + 4, 2048);
       give(reply, sizeof reply);
       return good();
     }
     case 0xA8: {  // READ(12)
       if (!medium) return Check(u, srb, 0x02, 0x3A, 0x00);
-      uint64_t lba = Be32(srb.CDBByte + 2), count = Be32(srb.CDBByte + 6);
+      uint64_t lba = LoadBE32(srb.CDBByte + 2), count = LoadBE32(srb.CDBByte + 6);
       if (lba + count > Capacity(u)) return Check(u, srb, 0x05, 0x21, 0x00);
       if (uint64_t(srb.BufLen) < count * 2048) return Check(u, srb, 0x05, 0x24, 0x00);
       for (uint64_t b = lba; b < lba + count; ++b)

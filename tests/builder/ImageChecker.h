@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/XdvdfsLayout.h"
+#include "platform/ByteOrder.h"
 #include "support/TempDir.h"
 
 struct TCheckedEntry {
@@ -66,7 +67,7 @@ class TChecker {
     R.RootSector = d->RootSector;
     R.RootSize = d->RootSize;
     R.FileTime = d->FileTime;
-    R.VolumeSectors = xdvdfs::LoadU32(reinterpret_cast<const uint8_t*>(b.data()) + 32768 + 80);
+    R.VolumeSectors = LoadLE32(reinterpret_cast<const uint8_t*>(b.data()) + 32768 + 80);
     if (R.VolumeSectors * 2048 + 1048576 != b.size()) Fail("volume size does not match the file less its tail");
     Extents.push_back({0, 33 * 2048, "head"});
     Table("", d->RootSector, d->RootSize);

@@ -217,7 +217,7 @@ TEST(Builder, AbortDuringALargeFileStillClosesTheImage) {
   // Root table at 33, then 128 KiB of "big": the data stops at a 64 KiB boundary.
   const uint32_t sectors = 34 + 64;
   EXPECT_EQ(bytes.size(), sectors * 2048ull + 1048576);
-  EXPECT_EQ(xdvdfs::LoadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 32768 + 80), sectors);
+  EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 32768 + 80), sectors);
   EXPECT_EQ(bytes.substr(34 * 2048, 131072), Pattern("big", 1 << 20).substr(0, 131072));
   EXPECT_EQ(bytes.substr(16 * 2048 + 1, 5), "CD001");
 }
@@ -377,7 +377,7 @@ TEST(Builder, AbortPollsBeforeEachFileAndSubFolder) {
     EXPECT_FALSE(r.Build(tmp / "src", tmp / "out.iso"));
     const std::string bytes = ReadWholeFile(tmp / "out.iso");
     EXPECT_EQ(bytes.size(), c.volumeSectors * 2048ull + 1048576) << c.abortAtCall;
-    EXPECT_EQ(xdvdfs::LoadU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 32768 + 80), c.volumeSectors);
+    EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 32768 + 80), c.volumeSectors);
     // The root table was never rewritten: the sub-folder it names was not written.
     EXPECT_EQ(CheckImage(tmp / "out.iso").Find("sub")->StartSector, 0u);
   }

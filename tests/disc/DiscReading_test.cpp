@@ -10,6 +10,7 @@
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
 #include "platform/AspiVirtual.h"
+#include "platform/ByteOrder.h"
 #include "platform/ScriptedMessageBox.h"
 #include "support/TempDir.h"
 
@@ -89,7 +90,7 @@ std::string WritePlain(const std::string& path) {
 }
 
 uint32_t Lba(const TVirtualRequest& r) {
-  return (uint32_t(r.CDB[2]) << 24) | (uint32_t(r.CDB[3]) << 16) | (uint32_t(r.CDB[4]) << 8) | r.CDB[5];
+  return LoadBE32(&r.CDB[2]);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
 
 inline std::string DriveScratch(const std::string& name) {
@@ -24,12 +25,12 @@ inline std::string WritePatternImage(const std::string& name, uint32_t sectors) 
   std::vector<uint8_t> sec(2048);
   for (uint32_t s = 0; s < sectors; ++s) {
     std::fill(sec.begin(), sec.end(), uint8_t(s));
-    sec[0] = uint8_t(s), sec[1] = uint8_t(s >> 8), sec[2] = uint8_t(s >> 16), sec[3] = uint8_t(s >> 24);
+    StoreLE32(sec.data(), s);
     f.Write(sec.data(), sec.size());
   }
   return path;
 }
 
 inline uint32_t SectorTag(const uint8_t* p) {
-  return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+  return LoadLE32(p);
 }
