@@ -240,7 +240,10 @@ struct TExtraction {
         const std::string path = (Target / EntryLocalName(e, Iso.ImageFile)).string();
         if (e.IsFolder()) {
           MakeFolder(path);
-          if (e.FolderId > 0 && !OnPath.count(e.FolderId)) Folder(e.FolderId, path);
+          // A folder without a table is still entered: its status and abort check come as for any
+          // folder, and it lists nothing. Id 0 or an id on the path would lead back up the tree.
+          const int32_t id = e.FolderId > 0 ? e.FolderId : -1;
+          if (!OnPath.count(id)) Folder(id, path);
         } else if (Iso.SourceKind == 1) {
           Iso.ExtractFile(path, e.StartSector, e.FileSize);
         } else {

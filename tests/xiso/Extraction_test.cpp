@@ -71,7 +71,8 @@ TEST(Extraction, WholeTreeComesOutByteForByte) {
   ASSERT_FALSE(rec.Calls.empty());
   EXPECT_EQ(rec.Calls.back().TotalDone, t.Iso.TotalSize);
   EXPECT_EQ(rec.Statuses.front(), "Active");
-  EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Active"), 3);  // root, sub, deeper: every folder with a table
+  // Every folder begins with "Active": root, media (empty, no table), sub, deeper.
+  EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Active"), 4);
 }
 
 TEST(Extraction, ExtractsOneSubFolder) {
@@ -136,6 +137,14 @@ TEST(Extraction, AbortInsideAFileRemovesItAndEndsTheRun) {
   EXPECT_TRUE(last.Iso.Abort);
   EXPECT_EQ(last.Iso.Status, "Aborted");
   EXPECT_FALSE(fs::exists(last.Out() / "only.bin"));
+
+  // An empty folder that follows is a folder beginning like any other: it ends the run.
+  TOpened emptyNext({File("a.bin", Pattern(10000)), Dir("media", {})});
+  emptyNext.Iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) {
+    emptyNext.Iso.Abort = true;
+  };
+  EXPECT_THROW(emptyNext.Iso.ExtractFolder(0, emptyNext.Out().string()), EAbort);
+  EXPECT_FALSE(fs::exists(emptyNext.Out() / "a.bin"));
 
   // Set before the run: nothing is written at all.
   TOpened before({File("x", "1")});
