@@ -77,6 +77,22 @@ TEST(Config, ValueFormsAndThemeCounts)
     }
 }
 
+TEST(Config, NewFileHoldsSectionsAndKeysInSaveOrder)
+{
+    // Port comes before PassiveMode on save (not in read order); every value in its written form.
+    TTempDir dir;
+    const AppPaths paths = AppPaths::ForTest(dir.Path());
+    WriteConfig(paths, Read(paths));
+    EXPECT_EQ(ReadWholeFile(paths.ConfigIni()),
+              "[FTP]\nHost=set-console-address.invalid\nUsername=\nPassword=\nDefaultxboxdir=/E/games/\n"
+              "Port=21\nPassiveMode=0\nTimeout=-1\nAllowBoostMode=0\n"
+              "\n[Language]\nLanguage=English\n"
+              "\n[Multigame]\nTheme=Default\nSkin=Default\nDiscsize=4300 mb DVD-R(W)\nImagedir=\n"
+              "\n[Themes]\nCount=1\nTheme1=Default\n"
+              "\n[ISOCreation]\nRemovesource=0\n"
+              "\n[ISOExtraction]\nRemoveISO=0\nAutopatch=0\n");
+}
+
 TEST(Config, SaveOverFiveThemesKeepsStaleKeysAndOtherSections)
 {
     TTempDir dir;
