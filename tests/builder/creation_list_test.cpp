@@ -10,6 +10,7 @@
 #include "core/uISOCreate.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "support/ErrorOf.h"
 
 namespace {
 
@@ -33,15 +34,6 @@ struct TFakeVolumes : IVolumeFacts {
   }
   uint64_t VolumeKey(const std::string& p) override { return std::hash<std::string>()(Name(p)) | 1; }
 };
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "";
-}
 
 struct CreationList : ::testing::Test {
   TTempDir tmp;

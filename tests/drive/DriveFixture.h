@@ -2,17 +2,16 @@
 // Small helpers shared by the drive tests: scratch files and images whose sectors say who they are.
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
+#include "support/TempDir.h"
 
 inline std::string DriveScratch(const std::string& name) {
-  const char* root = std::getenv("ZT_TEST_TMP");
-  std::filesystem::path dir = std::filesystem::path(root ? root : "/tmp") / "drive";
+  std::filesystem::path dir = TestScratchRoot() / "drive";
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

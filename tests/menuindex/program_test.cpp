@@ -6,13 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "XdiReader.h"
+#include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -57,23 +56,10 @@ TRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
   return run;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteFile(const fs::path& p, const std::string& s) {
-  std::ofstream(p, std::ios::binary) << s;
-}
-
 class TollanProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* root = std::getenv("ZT_TEST_TMP");
-    dir_ = fs::path(root ? root : "/tmp") /
-           ("menuindex-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = FreshTestFolder("menuindex");
   }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
@@ -87,13 +73,13 @@ class TollanProgram : public ::testing::Test {
 const char kBanner[] = "Tollan v1.0\n";
 
 TEST_F(TollanProgram, WritesTheIndexFromTheExchangeFile) {
-  WriteFile(dir_ / "creator.dll",
+  WriteWholeFile(dir_ / "creator.dll",
             "TITLE=Halo\r\nINFO=Halo\r\nGFX=halo.png\r\nDIR=Halo\r\n\r\n"
             "TITLE=Blinx\r\nINFO=A cat\r\nGFX=icon1.png\r\nDIR=Blinx\r\n");
   TRun run = RunProgram({"creator.dll", "creator.dlx", "ignored"}, dir_);
   EXPECT_EQ(run.out, std::string(kBanner) + "XDI file created\n");
   EXPECT_EQ(run.code, 0);
-  auto back = ReadBackIndex(ReadFile(dir_ / "creator.dlx"));
+  auto back = ReadBackIndex(ReadWholeFile(dir_ / "creator.dlx"));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].title, "Halo");
   EXPECT_EQ(back[1].info, "A cat");
@@ -102,9 +88,9 @@ TEST_F(TollanProgram, WritesTheIndexFromTheExchangeFile) {
 }
 
 TEST_F(TollanProgram, FailuresPrintTheirMessageAndKeepTheOldOutput) {
-  WriteFile(dir_ / "empty.txt", "");
-  WriteFile(dir_ / "comments.txt", ";TITLE=x\n;just a note\n");
-  WriteFile(dir_ / "good.txt", "TITLE=A\nDIR=B\n");
+  WriteWholeFile(dir_ / "empty.txt", "");
+  WriteWholeFile(dir_ / "comments.txt", ";TITLE=x\n;just a note\n");
+  WriteWholeFile(dir_ / "good.txt", "TITLE=A\nDIR=B\n");
   fs::create_directory(dir_ / "folder");
   struct Case {
     std::vector<std::string> args;
@@ -120,23 +106,23 @@ TEST_F(TollanProgram, FailuresPrintTheirMessageAndKeepTheOldOutput) {
       {{"good.txt", "nowhere/out.xdi"}, "ERROR Opening nowhere/out.xdi file\n"},
       {{"good.txt", "folder"}, "ERROR Opening folder file\n"},
   };
-  WriteFile(dir_ / "old.xdi", "previous index");
+  WriteWholeFile(dir_ / "old.xdi", "previous index");
   for (const auto& c : cases) {
     TRun run = RunProgram(c.args, dir_);
     EXPECT_EQ(run.out, kBanner + c.message) << c.message;
     EXPECT_NE(run.code, 0) << c.message;
   }
-  EXPECT_EQ(ReadFile(dir_ / "old.xdi"), "previous index");
+  EXPECT_EQ(ReadWholeFile(dir_ / "old.xdi"), "previous index");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"comments.txt", "empty.txt", "folder", "good.txt", "old.xdi"}));
 }
 
 TEST_F(TollanProgram, AFailedWriteLeavesNoPartialIndex) {
-  WriteFile(dir_ / "good.txt", "TITLE=A\nDIR=B\nGFX=c.png\nINFO=" + std::string(2000, 'd') + "\n");
-  WriteFile(dir_ / "old.xdi", "previous index");
+  WriteWholeFile(dir_ / "good.txt", "TITLE=A\nDIR=B\nGFX=c.png\nINFO=" + std::string(2000, 'd') + "\n");
+  WriteWholeFile(dir_ / "old.xdi", "previous index");
   TRun run = RunProgram({"good.txt", "old.xdi"}, dir_, rlim_t(1024));
   EXPECT_EQ(run.out, std::string(kBanner) + "ERROR Writing old.xdi file\n");
   EXPECT_NE(run.code, 0);
-  EXPECT_EQ(ReadFile(dir_ / "old.xdi"), "previous index");
+  EXPECT_EQ(ReadWholeFile(dir_ / "old.xdi"), "previous index");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"good.txt", "old.xdi"}));
 }
 

@@ -4,18 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Errors.h"
-
-// The message of the EZevroError that f throws, or "" when it throws none.
-template <typename F>
-std::string ErrorOf(F&& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "";
-}
+#include "support/ErrorOf.h"
 
 // PNG chunk checksum (CRC-32 of ISO 3309), for hand-made chunks.
 inline uint32_t Crc32(const std::string& bytes) {

@@ -1,17 +1,29 @@
 #pragma once
-// A fresh folder under the test scratch root (ZT_TEST_TMP), removed when the object goes.
+// Scratch folders and whole-file reads and writes for the tests. TTempDir is a fresh folder under the
+// scratch root, removed when the object goes.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
+// The scratch root of the tests: ZT_TEST_TMP, else the system's temporary folder.
+inline std::filesystem::path TestScratchRoot()
+{
+    const char *root = std::getenv("ZT_TEST_TMP");
+    return root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
+}
+
+inline void WriteWholeFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 class TTempDir {
 public:
     explicit TTempDir(const std::string &tag = "t")
     {
-        const char *root = std::getenv("ZT_TEST_TMP");
-        std::filesystem::path base = root && *root ? root : std::filesystem::temp_directory_path().string();
+        const std::filesystem::path base = TestScratchRoot();
         std::filesystem::create_directories(base);
         std::string tmpl = (base / (tag + ".XXXXXX")).string();
         if (!::mkdtemp(tmpl.data())) std::abort();
@@ -34,7 +46,7 @@ public:
     {
         const std::string p = *this / name;
         std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
+        WriteWholeFile(p, bytes);
         return p;
     }
 

@@ -59,14 +59,14 @@ TEST(Extraction, WholeTreeComesOutByteForByte) {
   TRecorder rec;
   rec.Attach(t.Iso);
   t.Iso.ExtractFolder(0, t.Out().string());
-  EXPECT_EQ(ReadAll(t.Out() / "a.txt"), "hello");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "a.txt"), "hello");
   EXPECT_TRUE(fs::is_directory(t.Out() / "media"));
   EXPECT_TRUE(fs::is_empty(t.Out() / "media"));
-  EXPECT_EQ(ReadAll(t.Out() / "sub" / "b.bin"), big);
+  EXPECT_EQ(ReadWholeFile(t.Out() / "sub" / "b.bin"), big);
   EXPECT_TRUE(fs::exists(t.Out() / "sub" / "deeper" / "c"));
   EXPECT_EQ(fs::file_size(t.Out() / "sub" / "deeper" / "c"), 0u);
-  EXPECT_EQ(ReadAll(t.Out() / "caf\xC3\xA9.txt"), "latin");  // cp1252 byte read as é
-  EXPECT_EQ(ReadAll(t.Out() / "z\xC3\xA9.txt"), "utf8");     // valid UTF-8 kept
+  EXPECT_EQ(ReadWholeFile(t.Out() / "caf\xC3\xA9.txt"), "latin");  // cp1252 byte read as é
+  EXPECT_EQ(ReadWholeFile(t.Out() / "z\xC3\xA9.txt"), "utf8");     // valid UTF-8 kept
   EXPECT_EQ(t.Iso.TotalDone, t.Iso.TotalSize);
   ASSERT_FALSE(rec.Calls.empty());
   EXPECT_EQ(rec.Calls.back().TotalDone, t.Iso.TotalSize);
@@ -81,7 +81,7 @@ TEST(Extraction, ExtractsOneSubFolder) {
   for (const auto& e : t.Iso.Entries)
     if (e.NameBytes() == "sub") id = e.FolderId;
   t.Iso.ExtractFolder(id, t.Out().string());
-  EXPECT_EQ(ReadAll(t.Out() / "in.txt"), "i");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "in.txt"), "i");
   EXPECT_FALSE(fs::exists(t.Out() / "root.txt"));
 }
 
@@ -99,7 +99,7 @@ TEST(Extraction, ProgressPerBlock) {
     const auto& e = t.Iso.Entries[1];
     const std::string target = (t.Out() / "f").string();
     t.Iso.ExtractFile(target, e.StartSector, e.FileSize);
-    EXPECT_EQ(ReadAll(target), data);
+    EXPECT_EQ(ReadWholeFile(target), data);
     std::vector<int64_t> blocks, fileDone;
     for (const auto& call : rec.Calls) {
       blocks.push_back(call.Block);
@@ -163,16 +163,16 @@ TEST(Extraction, AutoPatchConvertsEveryDefaultXbe) {
     rec.Attach(t.Iso);
     t.Iso.AutoPatch = on;
     t.Iso.ExtractFolder(0, t.Out().string());
-    const bool patched1 = ReadAll(t.Out() / "default.xbe") != xbe;
-    const bool patched2 = ReadAll(t.Out() / "sub" / "DEFAULT.XBE") != xbe;
+    const bool patched1 = ReadWholeFile(t.Out() / "default.xbe") != xbe;
+    const bool patched2 = ReadWholeFile(t.Out() / "sub" / "DEFAULT.XBE") != xbe;
     EXPECT_EQ(patched1, on);
     EXPECT_EQ(patched2, on);
-    EXPECT_EQ(ReadAll(t.Out() / "sub" / "other.xbe"), xbe);
-    EXPECT_EQ(ReadAll(t.Out() / "text" / "default.xbe"), "not an executable");  // left as extracted
+    EXPECT_EQ(ReadWholeFile(t.Out() / "sub" / "other.xbe"), xbe);
+    EXPECT_EQ(ReadWholeFile(t.Out() / "text" / "default.xbe"), "not an executable");  // left as extracted
     EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Patching"), on ? 2 : 0);
     if (on) {
       // The entry point moved by the retail/debug mask; the rest is untouched.
-      const std::string out = ReadAll(t.Out() / "default.xbe");
+      const std::string out = ReadWholeFile(t.Out() / "default.xbe");
       uint32_t entry = 0;
       std::memcpy(&entry, out.data() + 0x128, 4);
       EXPECT_EQ(entry, 0x11111111u ^ 0x94859D4Bu ^ 0xA8FC57ABu);
@@ -192,7 +192,7 @@ TEST(Extraction, UnsafeNamesStopTheRunInsideTheTarget) {
       EXPECT_NE(msg.find("cannot be used as a file name"), std::string::npos) << msg;
       EXPECT_NE(msg.find(t.Image), std::string::npos) << msg;
     }
-    EXPECT_EQ(ReadAll(t.Out() / "fine.txt"), "ok");
+    EXPECT_EQ(ReadWholeFile(t.Out() / "fine.txt"), "ok");
     EXPECT_FALSE(fs::exists(t.Dir / "escape"));
     EXPECT_FALSE(fs::exists(t.Out() / "escape"));
     EXPECT_FALSE(fs::exists(t.Out() / "a"));
@@ -203,16 +203,16 @@ TEST(Extraction, LinksAtTargetPathsAreReplacedNotFollowed) {
   TOpened t({File("f.txt", "inside"), Dir("d", {File("g.txt", "deep")})});
   const fs::path outside = t.Dir / "outside";
   fs::create_directories(outside);
-  WriteAll(outside / "victim.txt", "keep");
+  WriteWholeFile(outside / "victim.txt", "keep");
   fs::create_symlink(outside / "victim.txt", t.Out() / "f.txt");
   fs::create_directory_symlink(outside, t.Out() / "d");
   t.Iso.ExtractFolder(0, t.Out().string());
-  EXPECT_EQ(ReadAll(outside / "victim.txt"), "keep");
+  EXPECT_EQ(ReadWholeFile(outside / "victim.txt"), "keep");
   EXPECT_FALSE(fs::exists(outside / "g.txt"));
   EXPECT_FALSE(fs::is_symlink(t.Out() / "f.txt"));
   EXPECT_FALSE(fs::is_symlink(t.Out() / "d"));
-  EXPECT_EQ(ReadAll(t.Out() / "f.txt"), "inside");
-  EXPECT_EQ(ReadAll(t.Out() / "d" / "g.txt"), "deep");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "f.txt"), "inside");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "d" / "g.txt"), "deep");
 }
 
 TEST(Extraction, CutImageFailsNamingTheImage) {
@@ -224,7 +224,7 @@ TEST(Extraction, CutImageFailsNamingTheImage) {
   } catch (const EZevroError& e) {
     EXPECT_EQ(std::string(e.what()), "Cannot read \"" + t.Image + "\": unexpected end of file");
   }
-  EXPECT_EQ(ReadAll(t.Out() / "a.txt"), "first");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "a.txt"), "first");
   EXPECT_FALSE(fs::exists(t.Out() / "b.bin"));
 }
 
@@ -250,12 +250,12 @@ TEST(Extraction, MissingTargetFolderGivesTheCreateError) {
 
 TEST(Replace, EqualSizeChangesOnlyThoseBytes) {
   TOpened t({File("a.bin", Pattern(5000, 1)), File("b.bin", Pattern(3000, 2))});
-  const std::string before = ReadAll(t.Image);
+  const std::string before = ReadWholeFile(t.Image);
   const auto& e = t.Iso.Entries[0];
   const std::string repl = Pattern(5000, 9);
-  WriteAll(t.Dir / "new.bin", repl);
+  WriteWholeFile(t.Dir / "new.bin", repl);
   EXPECT_TRUE(t.Iso.ReplaceFile((t.Dir / "new.bin").string(), e.StartSector, e.FileSize));
-  const std::string after = ReadAll(t.Image);
+  const std::string after = ReadWholeFile(t.Image);
   ASSERT_EQ(after.size(), before.size());
   const size_t at = size_t(e.StartSector) * 2048;
   EXPECT_EQ(after.substr(at, 5000), repl);
@@ -265,17 +265,17 @@ TEST(Replace, EqualSizeChangesOnlyThoseBytes) {
 
 TEST(Replace, RefusalsLeaveTheImageUnchanged) {
   TOpened t({File("a.bin", Pattern(5000, 1))});
-  const std::string before = ReadAll(t.Image);
+  const std::string before = ReadWholeFile(t.Image);
   const auto& e = t.Iso.Entries[0];
-  WriteAll(t.Dir / "longer.bin", Pattern(5001, 3));
+  WriteWholeFile(t.Dir / "longer.bin", Pattern(5001, 3));
   try {
     t.Iso.ReplaceFile((t.Dir / "longer.bin").string(), e.StartSector, e.FileSize);
     FAIL() << "no error";
   } catch (const EZevroError& err) {
     EXPECT_EQ(std::string(err.what()), "Different Filesizes");
   }
-  WriteAll(t.Dir / "same.bin", Pattern(5000, 3));
+  WriteWholeFile(t.Dir / "same.bin", Pattern(5000, 3));
   EXPECT_THROW(t.Iso.ReplaceFile((t.Dir / "same.bin").string(), 100000, 5000), EZevroError);  // past the end
   EXPECT_THROW(t.Iso.ReplaceFile((t.Dir / "missing.bin").string(), e.StartSector, 5000), EZevroError);
-  EXPECT_EQ(ReadAll(t.Image), before);
+  EXPECT_EQ(ReadWholeFile(t.Image), before);
 }

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "core/XdvdfsLayout.h"
+#include "support/TestFolder.h"
 
 using namespace xdvdfs;
 
@@ -62,7 +61,7 @@ uint32_t TImageFixture::Table(uint32_t sector, const std::vector<TEntryDef>& ent
 }
 
 std::string TImageFixture::Save(const std::filesystem::path& path) const {
-  WriteAll(path, std::string(Bytes.begin(), Bytes.end()));
+  WriteWholeFile(path, std::string(Bytes.begin(), Bytes.end()));
   return path.string();
 }
 
@@ -114,27 +113,7 @@ TImageFixture WriteTree(const std::vector<TNode>& root) {
   return img;
 }
 
-std::filesystem::path ScratchDir() {
-  const char* root = std::getenv("ZT_TEST_TMP");
-  std::filesystem::path base = root ? root : std::filesystem::temp_directory_path() / "zt-test";
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = base / "xiso" / (std::string(info->test_suite_name()) + "." + info->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const std::filesystem::path& p, const std::string& data) {
-  std::ofstream f(p, std::ios::binary | std::ios::trunc);
-  f.write(data.data(), static_cast<std::streamsize>(data.size()));
-}
+std::filesystem::path ScratchDir() { return FreshTestFolder("xiso"); }
 
 std::string MakeXbe(const std::u16string& title, size_t pad) {
   std::string x(0x180 + 0x0C + 80 + 0x100, '\0');

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 struct TEntryDef {
   std::string Name;
   uint8_t Attributes = 0x20;
@@ -49,9 +51,6 @@ TImageFixture WriteTree(const std::vector<TNode>& root);
 
 // A fresh scratch folder under ZT_TEST_TMP, unique per test.
 std::filesystem::path ScratchDir();
-// The whole content of a file.
-std::string ReadAll(const std::filesystem::path& p);
-void WriteAll(const std::filesystem::path& p, const std::string& data);
 // A minimal executable: "XBEH", base 0x10000, certificate at 0x10180 (file offset 0x180), the title
 // in UTF-16LE,
 // padded with `pad` further zero bytes.

@@ -9,6 +9,7 @@
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "support/ErrorOf.h"
 #include "platform/Volume.h"
 
 namespace fs = std::filesystem;
@@ -39,15 +40,6 @@ std::unique_ptr<TxISO> Job(const std::string& image, const std::string& target, 
   j->TotalSize = size;
   j->Valid = true;
   return j;
-}
-
-std::string ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const EZevroError& e) {
-    return e.what();
-  }
-  return "";
 }
 
 // Settings are process-wide; every test starts from the defaults and leaves them so.
@@ -141,10 +133,10 @@ TEST_F(Jobs, JobFiles) {
   const auto dir = ScratchDir();
   const std::string img1 = ValidImage(dir / "one.iso", u"One");
   const std::string img3 = ValidImage(dir / "three.iso", u"Three");
-  WriteAll(dir / "bad.iso", std::string(70000, 'x'));
+  WriteWholeFile(dir / "bad.iso", std::string(70000, 'x'));
 
   for (const std::string& text : {std::string("[Jobcount]\r\ncount=0\r\n"), std::string("[Other]\nx=1\n")}) {
-    WriteAll(dir / "empty.ejf", text);
+    WriteWholeFile(dir / "empty.ejf", text);
     TxISOHolder list(&Volumes);
     EXPECT_EQ(ErrorOf([&] { list.LoadFromFile((dir / "empty.ejf").string()); }), "No job's in the jobfile");
   }
@@ -157,7 +149,7 @@ TEST_F(Jobs, JobFiles) {
   } cases[] = {{(dir / "gone.iso").string(), "Cannot open file \"" + (dir / "gone.iso").string() + "\"."},
                {(dir / "bad.iso").string(), "\"" + (dir / "bad.iso").string() + "\" does not seem like a XISO-File"}};
   for (const auto& c : cases) {
-    WriteAll(dir / "three.ejf", "[Jobcount]\nCount=3\n[Job1]\nisoimage=" + img1 + "\ntargetfolder=" +
+    WriteWholeFile(dir / "three.ejf", "[Jobcount]\nCount=3\n[Job1]\nisoimage=" + img1 + "\ntargetfolder=" +
                                     (dir / "t1").string() + "\n[Job2]\nisoimage=" + c.second +
                                     "\ntargetfolder=/t2\n[Job3]\nisoimage=" + img3 + "\ntargetfolder=/t3\n");
     TxISOHolder list(&Volumes);
@@ -173,7 +165,7 @@ TEST_F(Jobs, JobFiles) {
   const fs::path five = dir / "five.ejf";
   std::string old = "[Jobcount]\nCount=5\n";
   for (int i = 1; i <= 5; ++i) old += "[Job" + std::to_string(i) + "]\nisoimage=/old" + std::to_string(i) + "\n";
-  WriteAll(five, old);
+  WriteWholeFile(five, old);
   {
     TxISOHolder list(&Volumes);
     list.AddImage(img1, (dir / "t1").string());
@@ -195,7 +187,7 @@ TEST_F(Jobs, JobFiles) {
 TEST_F(Jobs, AddImageRefusesWhatIsNoImage) {
   Volumes.Volumes = {{"/", {1, 1000 * GiB}}};
   const auto dir = ScratchDir();
-  WriteAll(dir / "plain.iso", "text");
+  WriteWholeFile(dir / "plain.iso", "text");
   TxISOHolder list(&Volumes);
   EXPECT_EQ(ErrorOf([&] { list.AddImage((dir / "plain.iso").string(), "/t"); }),
             "\"" + (dir / "plain.iso").string() + "\" does not seem like a XISO-File");
@@ -211,7 +203,7 @@ TEST_F(Jobs, ScanFindsImagesBelowAFolder) {
   fs::create_directories(scan / "x.iso" / "deeper");
   fs::create_directories(dir / "elsewhere");
   ValidImage(scan / "a.iso", u"Game");
-  WriteAll(scan / "b.ISO", "not an image");
+  WriteWholeFile(scan / "b.ISO", "not an image");
   ValidImage(scan / "x.iso" / "deeper" / "c.Iso", u"Other");
   ValidImage(scan / "untitled.iso", u"");
   ValidImage(scan / "dots.iso", u"..");
