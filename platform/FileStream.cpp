@@ -10,18 +10,23 @@
 
 namespace {
 
+// "Cannot open file "%s". %s" and its kin: the verb, the file and the system's reason.
+[[noreturn]] void ThrowFileError(const char *verb, const std::string &path, int err)
+{
+    throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(err));
+}
+
 int OpenOrThrow(const std::string &path, int flags, const char *verb)
 {
     int fd;
     do {
         fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(errno));
+    if (fd < 0) ThrowFileError(verb, path, errno);
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(EISDIR));
+        ThrowFileError(verb, path, EISDIR);
     }
     return fd;
 }
@@ -42,7 +47,7 @@ TFileStream TFileStream::Create(const std::string &path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
-        throw EZevroError("Cannot create file \"" + path + "\". " + SystemErrorText(errno));
+        ThrowFileError("create", path, errno);
     return TFileStream(OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, "create"), path);
 }
 
@@ -74,7 +79,7 @@ void TFileStream::Close()
 
 void TFileStream::Fail(const char *what, int err) const
 {
-    throw EZevroError(std::string("Cannot ") + what + " file \"" + path_ + "\". " + SystemErrorText(err));
+    ThrowFileError(what, path_, err);
 }
 
 // Repeats a read or write call until n bytes are done; a read stops early at the end of the file.
