@@ -1,16 +1,13 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <map>
-#include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
+#include "platform/FileStream.h"
 #include "platform/TcpStream.h"
 #include "transfer/BoostList.h"
 #include "transfer/UploadEngine.h"
@@ -20,30 +17,6 @@ namespace upload {
 namespace {
 
 constexpr uint64_t kFourGiB = uint64_t(1) << 32;
-
-// An open local file, closed on every way out.
-struct TLocalFile {
-  explicit TLocalFile(const std::string& path) : Path(path) {
-    Fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (Fd < 0) throw EZevroError("Cannot open file \"" + path + "\". " + std::strerror(errno));
-  }
-  ~TLocalFile() { ::close(Fd); }
-  uint64_t Size() const {
-    struct stat st {};
-    if (::fstat(Fd, &st) != 0) throw EZevroError("Cannot open file \"" + Path + "\". " + std::strerror(errno));
-    return uint64_t(st.st_size);
-  }
-  // Up to `size` bytes at `offset`; 0 at the end of the file.
-  std::size_t ReadAt(char* buf, std::size_t size, uint64_t offset) const {
-    for (;;) {
-      ssize_t n = ::pread(Fd, buf, size, off_t(offset));
-      if (n >= 0) return std::size_t(n);
-      if (errno != EINTR) throw EZevroError("Cannot read file \"" + Path + "\". " + std::strerror(errno));
-    }
-  }
-  std::string Path;
-  int Fd = -1;
-};
 
 }  // namespace
 
@@ -165,15 +138,15 @@ void TUploadEngine::BoostUploadFolder(TFTPFileList& job) {
     paths[i] = parent + RemoveFirst(folder + list[i].Name, job.BoxDir);
     RefuseHugeFile(paths[i]);
   }
-  std::unique_ptr<TLocalFile> file;
+  std::optional<TFileStream> file;
   auto startFile = [&](std::size_t i) {
-    file = std::make_unique<TLocalFile>(paths[i]);
+    file.emplace(TFileStream::OpenRead(paths[i]));
     // the list announced the size the file had when the job was made
     if (file->Size() != uint64_t(list[i].Size))
       throw EZevroError("\"" + paths[i] + "\" has changed since the job was made");
   };
   BoostStream(job, list, startFile, [&](std::size_t, char* buf, std::size_t want, uint64_t done) {
-    return file->ReadAt(buf, want, done);
+    return file->PRead(buf, want, done);
   });
 }
 
@@ -181,9 +154,9 @@ void TUploadEngine::BoostUploadImage(TFTPFileList& job) {
   CheckEntryNames(job.Entries());
   std::vector<TBoostFile> list;
   BuildBoostList(job.Entries(), 0, job.BoxDir, list);
-  TLocalFile image(job.Path);
+  TFileStream image = TFileStream::OpenRead(job.Path);
   BoostStream(job, list, [](std::size_t) {}, [&](std::size_t i, char* buf, std::size_t want, uint64_t done) {
-    return image.ReadAt(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
+    return image.PRead(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
   });
   job.SetStatus(Lang.Text("Finished"));
 }

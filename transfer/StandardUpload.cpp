@@ -1,11 +1,6 @@
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
+#include "platform/FileStream.h"
 #include "transfer/BoostList.h"
 #include "transfer/UploadEngine.h"
 #include "transfer/UploadPaths.h"
@@ -134,29 +129,13 @@ void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string f
 
 void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote, uint64_t sector, uint64_t size) {
   AbortPoint(job);
-  int fd = ::open(job.Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EZevroError("Cannot open file \"" + job.Path + "\". " + std::strerror(errno));
-  try {
-    if (::lseek(fd, off_t(sector * xdvdfs::kSectorSize), SEEK_SET) < 0)
-      throw EZevroError("Cannot read file \"" + job.Path + "\". " + std::strerror(errno));
-    if (size == 0)
-      FClient.PutEmpty(remote);
-    else
-      FClient.StoreWindow(
-          "STOR " + remote,
-          [fd, &job](void* data, size_t want) -> size_t {
-            for (;;) {
-              ssize_t n = ::read(fd, data, want);
-              if (n >= 0) return size_t(n);
-              if (errno != EINTR) throw EZevroError("Cannot read file \"" + job.Path + "\". " + std::strerror(errno));
-            }
-          },
-          size);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
+  TFileStream image = TFileStream::OpenRead(job.Path);
+  image.Seek(sector * xdvdfs::kSectorSize);
+  if (size == 0)
+    FClient.PutEmpty(remote);
+  else
+    FClient.StoreWindow(
+        "STOR " + remote, [&image](void* data, size_t want) -> size_t { return image.Read(data, want); }, size);
 }
 
 }  // namespace upload
