@@ -225,17 +225,16 @@ std::vector<TSgNode> AssignAspiAddresses(std::vector<TSgNode> nodes) {
       n.HaId = uint8_t(ha), n.AspiTarget = uint8_t(n.Target), n.AspiLun = uint8_t(n.Lun);
       placed = true;
     }
-    // Out of range or taken: the next free address from its own adapter on.
-    for (int i = std::min(ha, 7) * 64; !placed && i < 512; ++i) {
-      if (taken[i / 64][i / 8 % 8][i % 8]) continue;
-      n.HaId = uint8_t(i / 64), n.AspiTarget = uint8_t(i / 8 % 8), n.AspiLun = uint8_t(i % 8);
-      placed = true;
-    }
-    for (int i = 0; !placed && i < 512; ++i) {
-      if (taken[i / 64][i / 8 % 8][i % 8]) continue;
-      n.HaId = uint8_t(i / 64), n.AspiTarget = uint8_t(i / 8 % 8), n.AspiLun = uint8_t(i % 8);
-      placed = true;
-    }
+    // Out of range or taken: the next free address from its own adapter on, else from the first.
+    auto placeFrom = [&](int first) {
+      for (int i = first; !placed && i < 512; ++i) {
+        if (taken[i / 64][i / 8 % 8][i % 8]) continue;
+        n.HaId = uint8_t(i / 64), n.AspiTarget = uint8_t(i / 8 % 8), n.AspiLun = uint8_t(i % 8);
+        placed = true;
+      }
+    };
+    placeFrom(std::min(ha, 7) * 64);
+    placeFrom(0);
     if (!placed) break;
     taken[n.HaId][n.AspiTarget][n.AspiLun] = true;
     out.push_back(n);
