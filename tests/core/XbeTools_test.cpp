@@ -133,7 +133,10 @@ TEST(Xbe, SetTitleRefusalsLeaveTheFileAlone)
         {dir.Write("text.xbe", std::string(100, 'a')), "T", "\"" + (dir / "text.xbe") + "\" is not an executable of the console", false},
         {dir.Write("far.xbe", implausible), "T", "\"" + (dir / "far.xbe") + "\" is not an executable of the console", false},
         {dir.Write("sub/renamed.xbe", orig), "T", "Error copying file", true},
+        // The copy cannot be made: the original keeps its title and the failure is reported.
+        {dir.Write("blocked/default.xbe", orig), "T", "Error copying file", false},
     };
+    std::filesystem::create_directories(dir / "blocked/renamed.xbe/inner");
     for (const auto &c : cases) {
         const std::string before = ReadWholeFile(c.file);
         try {
