@@ -142,9 +142,7 @@ void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64
   ::unlink(TargetFile.c_str());
   if (outcome == Failed) {
     ++ReadFailures;
-    // One box per failed file; a removed disc would otherwise give one for every file left.
-    const std::string text =
-        Quoted(TargetFile) + " Error Reading Disc\n\n" + Lang.Text("Do you want to abort?");
-    if (ShowMessageBox(text, TMsgKind::Error, mbYes | mbNo) == idYes) Abort = true;
+    // One box per failed file, naming it; the extraction goes on with the next entry.
+    ShowMessageBox(Quoted(TargetFile) + " Error Reading Disc", TMsgKind::Error, mbOK);
   }
 }

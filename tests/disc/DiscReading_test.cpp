@@ -271,28 +271,35 @@ TEST(DiscReading, ReadErrorsNameTheFileAndTheRunGoesOn) {
   ASSERT_TRUE(iso.OpenDisc(0, 0, 0, d.CD.get()));
 
   d.U().MediumErrorBlocks = {a.Sector + 198144 + 20};  // inside the second chunk
-  TScriptedMessageBox box;  // answers No: go on
+  TScriptedMessageBox box;
   const std::string out = tmp / "out";
   fs::create_directories(out);
   iso.ExtractFolder(0, out, d.CD.get());
   ASSERT_EQ(box.Boxes().size(), 1u);
   EXPECT_EQ(box.Last().kind, TMsgKind::Error);
-  EXPECT_NE(box.Last().text.find("\"" + out + "/a.bin\" Error Reading Disc"), std::string::npos);
+  EXPECT_EQ(box.Last().buttons, unsigned(mbOK));
+  EXPECT_EQ(box.Last().text, "\"" + out + "/a.bin\" Error Reading Disc");
   EXPECT_EQ(iso.ReadFailures, 1);
   EXPECT_FALSE(fs::exists(fs::path(out) / "a.bin"));  // not kept as if whole
   EXPECT_EQ(ReadWholeFile(out + "/odd.bin"), tree.Children[2]->Data);  // the next entry came out
 
-  // The disc is taken out: each file fails once; answering Yes ends the run at the next entry.
+  // The disc is taken out: every file with data fails with its own box, and the run still
+  // goes through every entry without aborting.
   d.U().MediumErrorBlocks.clear();
   d.U().NoMedium = true;
   iso.ReadFailures = 0;
   box.Clear();
-  box.Answer(idNo);
-  box.Answer(idYes);
-  EXPECT_THROW(iso.ExtractFolder(0, tmp / "out", d.CD.get()), EAbort);
-  EXPECT_EQ(box.Boxes().size(), 2u);
-  EXPECT_EQ(iso.ReadFailures, 2);
-  EXPECT_TRUE(iso.Abort);
+  iso.ExtractFolder(0, tmp / "out", d.CD.get());
+  int withData = 0;
+  for (const TDirEntry& e : iso.Entries)
+    if (!e.IsFolder() && e.FileSize > 0) ++withData;
+  EXPECT_EQ(iso.ReadFailures, withData);
+  ASSERT_EQ(box.Boxes().size(), size_t(withData));
+  for (const auto& shown : box.Boxes()) {
+    EXPECT_EQ(shown.buttons, unsigned(mbOK));
+    EXPECT_NE(shown.text.find("\" Error Reading Disc"), std::string::npos);
+  }
+  EXPECT_FALSE(iso.Abort);
 }
 
 TEST(DiscReading, AbortAndBlocksBeyondTheCommand) {
