@@ -420,6 +420,84 @@ TEST(CDROM, ErrorModeOfTheFamily) {
   EXPECT_EQ(d.V->Aborts.size(), 2u);
 }
 
+// In the error mode every command that raises does so with its own code and text; the
+// virtual drive has no medium, so each of them fails.
+TEST(CDROM, ErrorModeCodesAndTexts) {
+  TDrive d = MakeDrive("");
+  TCDROM& cd = *d.CD;
+  cd.ErrorEnable = true;
+  TScriptedMessageBox box;
+  uint8_t buf[8192] = {};
+  TDeviceInfo info;
+  TCDCapabilities caps;
+  TCapacity cap;
+  TSubChannel sub;
+  TATIP atip;
+  TDiscInfo disc;
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"Inquiry", [&] { cd.Inquiry(0, 0, 1, info); }, 0x31200,
+       "Error al realizar la peticion de informacion."},
+      {"ModeSense", [&] { cd.ModeSense(0, 0, 1, caps); }, 0x35A00, "Error al realizar Modo Sense"},
+      {"ReadDVDStructure", [&] { cd.ReadDVDStructure(0, 0, 0, 0, buf); }, 0x3BE00,
+       "Error al ejecutar comando \"Read DVD Structure\"."},
+      {"PreventAllowRemoveMedium", [&] { cd.PreventAllowRemoveMedium(0, 0, 0, true); }, 0x3BE00,
+       "Error al ejecutar comando \"PreventAllowRemoveMedium\"."},
+      {"Seek6", [&] { cd.Seek6(0, 0, 0, 1); }, 0x3BE00, "Error al ejecutar comando \"Seek6\""},
+      {"SetLimits", [&] { cd.SetLimits(0, 0, 0, false, false, 0, 1); }, 0x3BE00,
+       "Error al ejecutar comando \"SetLimits\""},
+      {"ReadCapacity", [&] { cd.ReadCapacity(0, 0, 0, 0, cap); }, 0x3BE00,
+       "Error al ejecutar comando \"LeerCapacidad\"."},
+      {"ReadSubChannel", [&] { cd.ReadSubChannel(0, 0, 0, 1, 0, sub); }, 0x34200,
+       "Error al leer el Subcanal"},
+      {"ReadATIP", [&] { cd.ReadATIP(0, 0, 0, atip); }, 0x34300, "Error al leer ATIP"},
+      {"ReadDiscInformation", [&] { cd.ReadDiscInformation(0, 0, 0, disc); }, 0x35A00,
+       "Error al pedir Informacion del CD"},
+      {"ModeSense_Errores", [&] { cd.ModeSense_Errores(0, 0, 0, buf); }, 0x35A00,
+       "Error al realizar modo sense de correccion de errores"},
+      {"ReadCDMSF", [&] { cd.ReadCDMSF(0, 0, 0, {0, 2, 0}, {0, 2, 1}, buf); }, 0x3B900,
+       "Error al leer en formato MSF."},
+      {"SynchronizeCache", [&] { cd.SynchronizeCache(0, 0, 0, 0, 0); }, 0x3BE00,
+       "Ha ocurrido un error al realizar el comando de sincronizar cache"},
+      {"CloseSessionTrack", [&] { cd.CloseSessionTrack(0, 0, 0, 1, 1); }, 0x3BE00,
+       "Ha ocurrido un error al realizar el comando de cerrar pista/sesion"},
+      {"PlayAudioMSF", [&] { cd.PlayAudioMSF(0, 0, 0, {0, 2, 0}, {0, 3, 0}); }, 0x34700,
+       "Error al intentar reproducir la pista de audio.\""},
+      {"PlayAudioTrack", [&] { cd.PlayAudioTrack(0, 0, 0, 1, 2); }, 0x34800,
+       "Error al intentar reproducir la pista de audio.\""},
+      {"PauseResume", [&] { cd.PauseResume(0, 0, 0, false); }, 0x34B00,
+       "Error al intentar pausar la pista de audio.\""},
+      {"PlayAudio", [&] { cd.PlayAudio(0, 0, 0, 0, 1); }, 0x3A500,
+       "No se ha podido reproducir la pista audio seleccionada."},
+      {"SetStartStopUnit", [&] { cd.SetStartStopUnit(0, 0, 0, 2); }, 0x31B00,
+       "Error al intentar arrancar/parar la unidad"},
+      {"LoadUnload", [&] { cd.LoadUnload(0, 0, 0, 2); }, 0x3BB00, "Error al abrir bandeja."},
+      {"SendEvent", [&] { cd.SendEvent(0, 0, 0); }, 0x3BB00, "Error al enviar evento."},
+      {"SetReadAhead", [&] { cd.SetReadAhead(0, 0, 0, 0, 1); }, 0x3BB00,
+       "Error al establecer \"Read Ahead\"."},
+  };
+  int inquiryFinished = 0, modeSenseFinished = 0;
+  cd.OnInquiryFinish = [&](TWin32ASPI*) { ++inquiryFinished; };
+  cd.OnModeSenseFinish = [&](TWin32ASPI*) { ++modeSenseFinished; };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.name << " raised nothing";
+    } catch (const ECDROMError& e) {
+      EXPECT_EQ(e.ErrorCode, c.code) << c.name;
+      EXPECT_EQ(std::string(e.what()), c.text) << c.name;
+    }
+  }
+  // A command whose error was raised does not fire its event.
+  EXPECT_EQ(inquiryFinished, 0);
+  EXPECT_EQ(modeSenseFinished, 0);
+}
+
 TEST(CDROM, TestOnlySettingPutsTheVirtualDriveInTheList) {
   std::string img = SmallImage();
   SetTestVirtualDrive(img, TVirtualLayout::Pressed);

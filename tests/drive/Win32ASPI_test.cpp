@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "DriveFixture.h"
 #include "platform/AspiVirtual.h"
@@ -194,4 +195,38 @@ TEST(Win32ASPI, CheckConditionCarriesTheSense) {
   EXPECT_EQ(srb.TargStat, TARGET_STATUS_CHECK_CONDITION);
   EXPECT_EQ(srb.SenseArea[2] & 0x0F, 0x02);
   EXPECT_EQ(srb.SenseArea[12], 0x3A);
+}
+
+// In the error mode the unbound layer raises from the inquiry and the abort, each with its own
+// code and text and without its finish event; device type and execution still only fail.
+TEST(Win32ASPI, ErrorModeOfTheUnboundLayer) {
+  TWin32ASPI aspi(nullptr);
+  aspi.ErrorEnable = true;
+  TEvents ev;
+  ev.Attach(aspi);
+  TSRBExecSCSICmd srb = TestUnitReadyBlock();
+  struct Case {
+    std::function<void()> call;
+    int32_t code;
+    std::string text;
+  };
+  const Case cases[] = {
+      {[&] { aspi.GetHostAdapterInquiry(0); }, 0x10001,
+       "Se ha producido un error al intentar acceder a la informacion del adaptador."},
+      {[&] { aspi.ServiceAbort(0, &srb); }, 0x10004, "Error al ejecutar el comando \"ServiceAbort\""},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << "no error raised for " << c.text;
+    } catch (const EAspiError& e) {
+      EXPECT_EQ(e.ErrorCode, c.code);
+      EXPECT_EQ(std::string(e.what()), c.text);
+    }
+  }
+  EXPECT_EQ(ev.inquiry + ev.abort, 0);
+  EXPECT_EQ(aspi.GetDeviceType(0, 0, 0), 10);
+  EXPECT_FALSE(aspi.ExecSCSICommand(srb));
+  EXPECT_EQ(ev.deviceType, 1);
+  EXPECT_EQ(ev.exec, 1);
 }
