@@ -34,16 +34,6 @@ constexpr size_t kCopyChunk = 1 << 20;
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-bool EqualsFolded(std::string_view a, std::string_view lower) {
-  if (a.size() != lower.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 // Makes one folder of an extraction. A link standing at the path is removed first, so the files
 // below go into a real folder inside the target and not where the link points.
 void MakeFolder(const std::string& path) {
@@ -209,7 +199,7 @@ void TxISO::WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_
 
 const TDirEntry* TxISO::TitleEntry() const {
   for (const TDirEntry& e : Entries) {
-    if (e.ParentId == 0 && EqualsFolded(e.NameBytes(), "default.xbe")) return &e;
+    if (e.ParentId == 0 && SameName(e.NameBytes(), "default.xbe")) return &e;
   }
   return nullptr;
 }
@@ -312,7 +302,7 @@ void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t S
   }
   const std::string name = std::filesystem::path(TargetFile).filename().string();
   // A "default.xbe" that is no executable of the console is left as extracted.
-  if (AutoPatch && EqualsFolded(name, "default.xbe") && IsPlausibleXbe(TargetFile)) {
+  if (AutoPatch && SameName(name, "default.xbe") && IsPlausibleXbe(TargetFile)) {
     SetStatus(Lang.Text("Patching"));
     PatchXbe(TargetFile, "");
   }
