@@ -1,6 +1,7 @@
 #include "core/uConfig.h"
 
 #include "platform/Errors.h"
+#include "platform/FtpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
 
@@ -84,5 +85,5 @@ void SaveConfig(const AppPaths &paths)
 
 int64_t FTPTimeoutMs(const TFTPConfig &ftp)
 {
-    return ftp.Timeout < 1 ? 0 : int64_t(ftp.Timeout) * 1000;
+    return FtpConnectTimeoutMs(ftp.Timeout);
 }

@@ -52,5 +52,6 @@ void WriteConfig(const AppPaths &paths, const TConfig &cfg);
 // WriteConfig of the global Config.
 void SaveConfig(const AppPaths &paths);
 
-// The connect time-out to hand to an FTP client, in milliseconds; 0 for none (a setting below 1).
+// The connect time-out to hand to an FTP client, in milliseconds; 0 for none (a setting below 1). Throws
+// EZevroError when the milliseconds do not fit the client's time-out.
 int64_t FTPTimeoutMs(const TFTPConfig &ftp);
