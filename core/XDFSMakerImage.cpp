@@ -65,13 +65,8 @@ class TImageGameSource : public TBuildSource {
     uint64_t done = 0;
     size_t have = 0, at = 0;  // read-ahead in the buffer: `have` bytes, the next sector at `at`
     auto readAt = [&](uint64_t offset, uint8_t* into, size_t n) {
-      size_t got = 0;
-      while (got < n) {
-        const size_t r = in.PRead(into + got, n - got, offset + got);
-        if (r == 0) break;
-        got += r;
-      }
-      if (got < n) throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
+      // PRead gives fewer bytes only at the end of the file.
+      if (in.PRead(into, n, offset) < n) throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
     };
     while (done < whole) {
       if (builder.Abort) ::Abort();

@@ -258,13 +258,8 @@ bool TXBOX_FILESYSTEM::CopyLocalFile(const TEntradaDir& file) {
     if (Abort) return false;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, file.Size - pos));
     uint8_t* into = Out->Reserve(want);
-    size_t got = 0;
-    while (got < want) {
-      const size_t n = in.Read(into + got, want - got);
-      if (n == 0) break;
-      got += n;
-    }
-    if (got < want) Changed(file.SourcePath);
+    // Read gives fewer bytes only at the end of the file.
+    if (in.Read(into, want) < want) Changed(file.SourcePath);
     Out->Commit(want);
     pos += want;
     BytesWritten += want;
