@@ -315,6 +315,7 @@ TEST(AspiLinux, ExecuteOpensReadOnlyChecksTheDeviceAndCopiesSense) {
   std::vector<uint8_t> buf(32768);
   ASSERT_TRUE(cd.Read12(0, 0, 0, 32, 48, buf));
   EXPECT_EQ(stub.Opened, (std::vector<std::string>{"/d/sg1", "/d/sr0"}));
+  for (int flags : stub.OpenFlags) EXPECT_EQ(flags & (O_ACCMODE | O_NONBLOCK), O_RDONLY | O_NONBLOCK);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].timeout, 240000u);
   EXPECT_EQ(seen[0].dxfer_len, 32768u);
