@@ -1,5 +1,7 @@
-// The exact command order of a standard folder job, on the scripted server.
+// The exact command order of standard folder and image jobs, on the scripted server.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "RecordingDisplay.h"
 #include "UploadFixtures.h"
@@ -40,4 +42,102 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
                                      "CWD /E/games/Demo/media", "PWD", "PWD", "CWD /E/games/Demo/media/", "PWD",
                                      "PASV", "STOR /E/games/Demo/media/intro.bik"}));
   EXPECT_EQ(server.File("/E/games/Demo/media/intro.bik"), Pattern(5000, 2));
+}
+
+namespace {
+
+// A passive client logged in on `server`, its login left out of the transcript.
+void LogIn(TFtpClient& client, TFakeFtpServer& server) {
+  client.Host = "127.0.0.1";
+  client.Port = server.Port();
+  client.Username = server.User;
+  client.Password = server.Password;
+  client.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
+  client.Passive = true;
+  client.Connect(0);
+  server.ClearTranscript();
+}
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return s;
+}
+
+}  // namespace
+
+TEST(StandardUploadWire, ImageJobInTheOrderTheConsoleSees) {
+  auto source = ScratchDir("source");
+  auto image = source / "demo.iso";
+  auto entries = WriteImage(image, {{0, "default.xbe", Pattern(5000, 1)},
+                                    {0, "media", "", 1},
+                                    {1, "one.sector", Pattern(2048, 2)},
+                                    {1, "empty", "", -1},
+                                    {1, "zero.dat", ""}});
+  TFakeFtpServer server;
+  // the console names its folders in other letters and without the final "/"; an item "demo" (any
+  // case) already stands in /E/games
+  server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+    if (verb != "PWD") return false;
+    s.Reply("257 \"" + Upper(s.Cwd) + "\"");
+    return true;
+  };
+  server.SetListing("/E/games", "drwxr-xr-x 1 u g 0 Dec 21 00:50 DEMO\r\n");
+  TFtpClient client;
+  LogIn(client, server);
+
+  TRecordingDisplay display;
+  upload::TUploadProgress progress(display);
+  upload::TUploadEngine engine(client, progress, 0);
+  TFTPFileList job = ImageJob(image, "/E/games/Demo/", entries);
+  engine.UploadImageJob(job);
+  EXPECT_EQ(server.Transcript(), (std::vector<std::string>{
+                                     "CWD /E/games", "PASV", "LIST", "CWD /E/games/Demo/", "PWD",
+                                     "PASV", "STOR /E/games/Demo/default.xbe",
+                                     "CWD /E/games/Demo/", "PASV", "LIST", "MKD /E/games/Demo/media",
+                                     "CWD /E/games/Demo/media", "PWD",
+                                     "PASV", "STOR /E/games/Demo/media/one.sector",
+                                     // a folder without a table is only made
+                                     "CWD /E/games/Demo/media/", "PASV", "LIST", "MKD /E/games/Demo/media/empty",
+                                     "CWD /E/games/Demo/media/empty", "PWD",
+                                     "PASV", "STOR /E/games/Demo/media/zero.dat"}));
+  EXPECT_EQ(server.File("/E/games/Demo/default.xbe"), Pattern(5000, 1));
+  EXPECT_EQ(server.File("/E/games/Demo/media/one.sector"), Pattern(2048, 2));  // one sector, from its start
+  EXPECT_EQ(server.File("/E/games/Demo/media/zero.dat"), "");
+
+  // a console folder in the root goes through "/"; one without the final "/" works the same
+  for (const char* boxDir : {"/Demo/", "/Demo"}) {
+    SCOPED_TRACE(boxDir);
+    TFTPFileList top = ImageJob(image, boxDir, entries);
+    server.ClearTranscript();
+    engine.UploadImageJob(top);
+    auto t = server.Transcript();
+    ASSERT_GE(t.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 8),
+              (std::vector<std::string>{"CWD /", "PASV", "LIST", "MKD Demo", "CWD " + std::string(boxDir), "PWD",
+                                        "PASV", "STOR /Demo/default.xbe"}));
+  }
+}
+
+TEST(StandardUploadWire, EachSubFolderIsLookedUpInItsLevelFolder) {
+  auto source = ScratchDir("source");
+  WriteFile(source / "Demo" / "a" / "deep" / "x.bin", "x");
+  WriteFile(source / "Demo" / "b" / "y.bin", "y");
+  TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
+  TFakeFtpServer server;
+  TFtpClient client;
+  LogIn(client, server);
+  TRecordingDisplay display;
+  upload::TUploadProgress progress(display);
+  upload::TUploadEngine engine(client, progress, 0);
+  engine.CheckFolderTarget(job);
+  engine.UploadFolderJob(job);
+  auto t = server.Transcript();
+  // after a's whole subtree, b is made from a listing of /E/games/Demo/, not of a/deep
+  auto mkdB = std::find(t.begin(), t.end(), "MKD /E/games/Demo/b");
+  ASSERT_NE(mkdB, t.end());
+  ASSERT_GE(mkdB - t.begin(), 3);
+  EXPECT_EQ(std::vector<std::string>(mkdB - 3, mkdB), (std::vector<std::string>{"CWD /E/games/Demo/", "PASV", "LIST"}));
+  EXPECT_EQ(server.File("/E/games/Demo/b/y.bin"), "y");
+  EXPECT_EQ(server.File("/E/games/Demo/a/deep/x.bin"), "x");
 }
