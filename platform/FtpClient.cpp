@@ -606,7 +606,7 @@ uint64_t TFtpClient::Get(const std::string& remoteName, const std::string& local
   return count;
 }
 
-void TFtpClient::StoreWindow(const std::string& command,
+void TFtpClient::PutStreamWindow(const std::string& command,
                              const std::function<size_t(void*, size_t)>& read, uint64_t count) {
   CheckLine(command);
   RequireConnected();
@@ -661,7 +661,7 @@ void TFtpClient::Put(const std::string& localPath, const std::string& remoteName
   if (::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     throw EZevroError("Cannot open file \"" + localPath + "\". Not a regular file");
   }
-  StoreWindow("STOR " + remoteName, [&](void* p, size_t n) -> size_t {
+  PutStreamWindow("STOR " + remoteName, [&](void* p, size_t n) -> size_t {
     for (;;) {
       ssize_t r = ::read(fd.Fd, p, n);
       if (r < 0 && errno == EINTR) continue;
@@ -672,5 +672,5 @@ void TFtpClient::Put(const std::string& localPath, const std::string& remoteName
 }
 
 void TFtpClient::PutEmpty(const std::string& remoteName) {
-  StoreWindow("STOR " + remoteName, [](void*, size_t) -> size_t { return 0; }, 0);
+  PutStreamWindow("STOR " + remoteName, [](void*, size_t) -> size_t { return 0; }, 0);
 }

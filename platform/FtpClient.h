@@ -127,7 +127,7 @@ public:
   // returns how many; 0 before Count is reached fails with "No data to read."). Command is the whole
   // command line ("STOR /E/games/x"). Passive: PASV, Command written, data connection, 110/125/150,
   // bytes, close, final reply. Active: listen, PORT, Command 125/150, accept, bytes, close, final reply.
-  void StoreWindow(const std::string& command,
+  void PutStreamWindow(const std::string& command,
                    const std::function<size_t(void* data, size_t size)>& read, uint64_t count);
 
   // Addresses of the control connection (empty when not connected).

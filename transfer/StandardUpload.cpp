@@ -134,7 +134,7 @@ void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote
   if (size == 0)
     FClient.PutEmpty(remote);
   else
-    FClient.StoreWindow(
+    FClient.PutStreamWindow(
         "STOR " + remote, [&image](void* data, size_t want) -> size_t { return image.Read(data, want); }, size);
 }
 

@@ -307,7 +307,7 @@ TEST_F(FakeServerTest, StoreSendsExactlyTheWindowAndReportsWork) {
     last = count;
   };
   Client.OnWorkEnd = [&](TFtpWorkMode) { ++ends; };
-  Client.StoreWindow("STOR /E/w.bin", [&](void* p, size_t n) {
+  Client.PutStreamWindow("STOR /E/w.bin", [&](void* p, size_t n) {
     n = std::min(n, source.size() - pos);
     std::memcpy(p, source.data() + pos, n);
     pos += n;
@@ -324,7 +324,7 @@ TEST_F(FakeServerTest, StoreSendsExactlyTheWindowAndReportsWork) {
 
   // A source that runs dry before the count fails with the client's own error
   try {
-    Client.StoreWindow("STOR /E/short", [](void*, size_t) { return size_t{0}; }, 10);
+    Client.PutStreamWindow("STOR /E/short", [](void*, size_t) { return size_t{0}; }, 10);
     FAIL();
   } catch (const EZevroError& e) {
     EXPECT_STREQ(e.what(), "No data to read.");
@@ -354,7 +354,7 @@ TEST_F(FakeServerTest, OnlyCompletionRepliesEndATransfer) {
     final = c.Reply;
     SCOPED_TRACE(c.Reply);
     if (c.Ok) {
-      EXPECT_NO_THROW(Client.StoreWindow("STOR x", [](void* p, size_t) {
+      EXPECT_NO_THROW(Client.PutStreamWindow("STOR x", [](void* p, size_t) {
         *static_cast<char*>(p) = 'x';
         return size_t{1};
       }, 1));
@@ -542,7 +542,7 @@ TEST_P(RealServerTest, FolderAndFileRoundTrip) {
   EXPECT_TRUE(Client.Connected());
 }
 
-TEST_P(RealServerTest, StoreWindowOfAFileAndWorkEvents) {
+TEST_P(RealServerTest, PutStreamWindowOfAFileAndWorkEvents) {
   TPyFtpServer& s = *PyFtpEnvironment::Server;
   std::string image = Pattern(3 * 131072 + 77);
   WriteFile(Local + "/image.iso", image);
@@ -552,7 +552,7 @@ TEST_P(RealServerTest, StoreWindowOfAFileAndWorkEvents) {
   std::vector<uint64_t> counts;
   Client.OnWork = [&](TFtpWorkMode, uint64_t c) { counts.push_back(c); };
   uint64_t count = 2 * 131072 + 10;
-  Client.StoreWindow("STOR " + Remote + "/part.bin", [&](void* p, size_t n) {
+  Client.PutStreamWindow("STOR " + Remote + "/part.bin", [&](void* p, size_t n) {
     in.read(static_cast<char*>(p), static_cast<std::streamsize>(n));
     return static_cast<size_t>(in.gcount());
   }, count);
