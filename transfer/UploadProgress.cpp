@@ -39,7 +39,8 @@ void TUploadProgress::Piece(uint64_t done, bool force) {
   FFileDoneBytes = double(done);
   FDoneKBNow = FDoneKB + double(done) / 1024.0;
   auto now = std::chrono::steady_clock::now();
-  if (!force && now - FLastPaint < kPaintInterval) return;
+  // a file's last piece is always shown, so its values do not stay behind when it is done
+  if (!force && done != FFileSize && now - FLastPaint < kPaintInterval) return;
   FLastPaint = now;
   const double jobDone = double(FJobDoneBytes) + double(done);
   FDisplay.SetLabel(TUploadLabel::lTransferedShow, KbText(double(done)));

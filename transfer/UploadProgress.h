@@ -24,7 +24,8 @@ class TUploadProgress {
   void StartFile(const std::string& currentFile, const std::string& transferringTo, uint64_t fileSize);
   // The size `prgFile` is measured against (the record in hand, which a listing also reports under).
   void SetFileSize(uint64_t fileSize) { FFileSize = fileSize; }
-  // `done` bytes of the current file have gone. `force` repaints whatever the time.
+  // `done` bytes of the current file have gone. `force` repaints whatever the time, as does the
+  // file's last piece.
   void Piece(uint64_t done, bool force = false);
   // Pumps when the last repaint is ~30 ms old.
   void Tick();

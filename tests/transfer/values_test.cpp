@@ -86,6 +86,11 @@ TEST(UploadProgress, PieceShowsTheRunJobAndFileValues) {
   for (int i = 1; i <= 1000; ++i) p.Piece(uint64_t(i) * 200);
   EXPECT_LE(d.Pumps - pumps, 2);
   EXPECT_DOUBLE_EQ(p.FFileDoneBytes, 200000);
+  // the file's last piece is shown however soon it follows (a transfer's work calls do not say which
+  // piece is the last)
+  p.Piece(200 * 1024);
+  EXPECT_EQ(d.Label(TUploadLabel::lTransferedShow), "200.00 Kb");
+  EXPECT_EQ(d.Bars[TUploadBar::prgFile], 100);
   // more bytes than the totals announced: the bars stay full
   p.Piece(400 * 1024, true);
   EXPECT_EQ(d.Bars[TUploadBar::prgFile], 100);
