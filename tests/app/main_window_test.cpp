@@ -7,12 +7,15 @@
 #include "app/UpDown.h"
 #include "app/uMain.h"
 #include "core/XDFSMakerUnit.h"
+#include "core/uLanguage.h"
 #include "platform/AppPaths.h"
 #include "platform/AspiVirtual.h"
 #include "platform/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QMap>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
@@ -26,7 +29,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -151,6 +156,104 @@ void WriteGerman(const TTempDir& dir)
     dir.Write("config.ini", "[Language]\nLanguage=Deutsch\n");
 }
 
+
+// Every caption of the window a language can reach, by name: labels, buttons, group boxes, menus,
+// menu items, tab texts ("tab:" + sheet) and list columns (list + "#" + column).
+QMap<QString, QString> AllCaptions(TfMain& w)
+{
+    QMap<QString, QString> c;
+    for (QWidget* x : w.findChildren<QWidget*>()) {
+        if (x->objectName().isEmpty())
+            continue;
+        if (auto* l = qobject_cast<QLabel*>(x))
+            c[x->objectName()] = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(x))
+            c[x->objectName()] = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(x))
+            c[x->objectName()] = g->title();
+        else if (auto* m = qobject_cast<QMenu*>(x))
+            c[x->objectName()] = m->title();
+    }
+    for (QAction* a : w.findChildren<QAction*>())
+        if (!a->objectName().isEmpty() && !a->menu() && !a->isSeparator())
+            c[a->objectName()] = a->text();
+    for (int i = 0; i < w.PageControl->count(); ++i)
+        c[QStringLiteral("tab:") + w.PageControl->widget(i)->objectName()] = w.PageControl->tabText(i);
+    for (TListView* list : w.findChildren<TListView*>())
+        for (int i = 0; i < list->columnCount(); ++i)
+            c[list->objectName() + QLatin1Char('#') + QString::number(i)] = list->ColumnCaption(i);
+    return c;
+}
+
+// The captions the texts set, with T giving the text of an English key.
+QMap<QString, QString> TextCaptions(const std::function<QString(const char*)>& T)
+{
+    auto colon = [&](const char* k) { return T(k) + QLatin1Char(':'); };
+    QMap<QString, QString> e = {
+        {"mnuFile", T("File")}, {"mnuOptions", T("Options")},
+        {"btnExAddISO", T("Add")}, {"btnExEditISO", T("Edit")}, {"btnExRemove", T("Remove")},
+        {"btnExStart", T("Start")},
+        {"lvISOExtract#2", T("Extract to")}, {"lvISOExtract#3", T("Size")}, {"lvISOExtract#4", T("Status")},
+        {"lExXBETitle", colon("XBE-Title")}, {"lExTotalFiles", colon("Files")}, {"lExFolders", colon("Folders")},
+        {"lExTotalISOs", T("Total ISO's")}, {"lExTotalSize", T("Total size")},
+        {"btnCrAddFolder", T("Add Folder")}, {"btnCrAddFTPFolder", T("Add Folder") + QStringLiteral(" FTP")},
+        {"btnCrEdit", T("Edit")}, {"btnCrStart", T("Start")}, {"btnCrRemove", T("Remove")},
+        {"lvCreateISO#0", T("Source Folder")}, {"lvCreateISO#1", T("Target Folder")},
+        {"lvCreateISO#2", T("Filename")}, {"lvCreateISO#3", T("Size")}, {"lvCreateISO#4", T("Status")},
+        {"lCrTotaltoCreate", colon("Total ISO's")}, {"lCrTotalSize", colon("Total size")},
+        {"lCrTotaltoCreateShow", "0"}, {"lCrTotalSizeShow", "0 MB"},
+        {"gbMenuXDisc", T("Disc")}, {"gbMXMDisc", T("Disc")},
+        {"lMenuXSelectTheme", colon("Select Theme")}, {"lMXMSelectSkin", colon("Select skin")},
+        {"btnPatchApplyPatch", T("Apply patch")}, {"lPatchXBEFile", colon("XBE-File")},
+        {"lPatchXBETitle", colon("Title")}, {"cbPatchBackup", T("Create a new file")},
+        {"btnRenameXBEEdit", T("Edit Title")}, {"lRenameXBEFile", colon("XBE-File")},
+        {"lRenameXBETitle", colon("Title")}, {"lRenameXBENewTitle", colon("New Title")},
+        {"cbRenameXBEMakeBackup", T("Create a new file")},
+        {"lFTPFolders", colon("Folders")}, {"lFTPFiles", colon("Files")}, {"lFTPXbeTitle", ""},
+        {"lFTPTotalFTPs", "FTP"}, {"lFTPTotalSize", T("Total size")},
+        {"btnFTPAddFolder", T("Add Folder")}, {"btnFTPEdit", T("Edit")}, {"btnFTPRemove", T("Remove")},
+        {"btnFTPTransfer", T("Start")}, {"btnFTPAddISO", T("Add ISO")},
+        {"lvFTP#0", T("Source Folder")}, {"lvFTP#1", QStringLiteral("XBox ") + T("Target Folder")},
+        {"lvFTP#2", T("Size")}, {"lvFTP#3", T("Status")},
+        {"tab:tabExtraction", T("ISO Extraction")}, {"tab:tabCreation", T("ISO Creation")},
+        {"tab:tabEditXBETitle", T("Edit XBE-Title")},
+        {"mnuLoadJob", T("Load job")}, {"mnuSaveJob", T("Save job")},
+        {"mnuLISOExtraction", T("ISO Extraction")}, {"mnuLISOCreation", T("ISO Creation")},
+        {"mnuSISOExtraction", T("ISO Extraction")}, {"mnuSISOCreation", T("ISO Creation")},
+        {"mnuClose", T("Exit")}, {"mnuPreferences", T("Preferences")},
+        {"lScanXBETitile", T("XBE-Title")}, {"lScanFiles", T("Files")}, {"lScanFolders", T("Folders")},
+        {"btnSFScan", T("Scan Folder")}, {"btnSFSelectAll", T("Select All")}, {"btnSFRemove", T("Remove")},
+        {"mnuDeselectAll", T("Deselect All")}, {"mnuRemoveAll", T("Remove All")},
+        {"btnSFExtractiSelected", T("Extract Selected")}, {"btnSFFTPSelected", T("FTP Selected")},
+        {"tab:tabScanfolders", T("Scan Folder")},
+        {"lScanTotalFound", T("Total ISO's")}, {"lScanTotalSize", T("Total size")},
+        {"mnuInsTheme", T("Install")}, {"mnuInsSkin", T("Install")},
+        {"lExpXBETitle", T("XBE-Title")}, {"lExpFiles", T("Total Files")}, {"lExpTotalSize", T("Total size")},
+        {"lvExplore#0", T("Name")}, {"lvExplore#2", T("Size")},
+        {"mnuExtractFolder", T("Extract Folder")}, {"mnuExtractFolderFile", T("Extract File/Folder")},
+        {"mnuReplaceFile", T("Replace File")},
+        {"lvFTPExplore#0", T("Name")}, {"lvFTPExplore#1", T("Size")},
+    };
+    for (const char* p : {"MenuX", "MXM"}) {
+        QString b = QStringLiteral("btn") + QLatin1String(p);
+        e[b + "AddFolder"] = T("Add Folder");
+        e[b + "AddISO"] = T("Add ISO");
+        e[b + "Edit"] = T("Edit");
+        e[b + "Remove"] = T("Remove");
+        e[b + "Preview"] = T("Preview");
+        e[b + "CreateFiles"] = T("Create files");
+        e[b + "CreateISO"] = T("Create ISO image");
+        QString l = QStringLiteral("l") + QLatin1String(p);
+        e[l + "DiscSize"] = colon("Disc-size");
+        e[l + "UsedDiscSpace"] = colon("Used");
+    }
+    const char* gameColumns[] = {"Name", "Discription", "Game folder", "Size", "Image"};
+    for (int i = 0; i < 5; ++i) {
+        e[QStringLiteral("lvMenuX#%1").arg(i)] = T(gameColumns[i]);
+        e[QStringLiteral("LvMXM#%1").arg(i)] = T(gameColumns[i]);
+    }
+    return e;
+}
 } // namespace
 
 class TMainWindowTest : public QObject {
@@ -353,6 +456,47 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    void theTextsCaptionExactlyTheListedControls()
+    {
+        // A language in which every text is its key in angle brackets.
+        TTempDir marked("marked");
+        std::string section = "[Marked]\n";
+        for (int i = 0; i < TLanguage::Count; ++i)
+            section += std::string(TLanguage::Key(i)) + "=<" + std::string(TLanguage::Key(i)) + ">\n";
+        marked.Write("Lang.zlf", section);
+        marked.Write("config.ini", "[Language]\nLanguage=Marked\n");
+        TTempDir plain("plain");
+        auto english = StartWindow(plain);
+        const QMap<QString, QString> design = AllCaptions(*english);
+        const QMap<QString, QString> englishWanted =
+            TextCaptions([](const char* k) { return QString::fromStdString(Lang.Text(k)); });
+        english.reset();
+        auto w = StartWindow(marked);
+        for (int i = 0; i < TLanguage::Count; ++i)
+            QCOMPARE(Lang[i], "<" + std::string(TLanguage::Key(i)) + ">");
+        const QMap<QString, QString> shown = AllCaptions(*w);
+        QStringList wrong;
+        const QMap<QString, QString> wanted = TextCaptions([&wrong](const char* k) {
+            if (TLanguage::IndexOf(k) < 0)
+                wrong << QStringLiteral("no text \"%1\"").arg(QLatin1String(k));
+            return QStringLiteral("<%1>").arg(QLatin1String(k));
+        });
+        for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+            if (!shown.contains(it.key()))
+                wrong << it.key() + QStringLiteral(" is missing");
+            else if (shown[it.key()] != it.value())
+                wrong << QStringLiteral("%1 shows \"%2\", wants \"%3\"").arg(it.key(), shown[it.key()], it.value());
+            if (design.value(it.key()) != englishWanted[it.key()])
+                wrong << QStringLiteral("%1 shows \"%2\" in English, wants \"%3\"")
+                             .arg(it.key(), design.value(it.key()), englishWanted[it.key()]);
+        }
+        // Every other caption is the same as in the English start: its design caption.
+        for (auto it = shown.begin(); it != shown.end(); ++it)
+            if (!wanted.contains(it.key()) && design.value(it.key()) != it.value())
+                wrong << QStringLiteral("%1 changed from \"%2\" to \"%3\"").arg(it.key(), design.value(it.key()), it.value());
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+    }
+
     void aLanguageWithoutSectionGivesEnglish()
     {
         TTempDir dir("nolang");
@@ -537,12 +681,25 @@ private slots:
     void closingWritesNothing()
     {
         TTempDir dir("close");
+        std::string image = BuildImage(dir, "queued");
+        auto files = [&dir] {
+            std::vector<std::string> names;
+            for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+                names.push_back(e.path().string());
+            std::sort(names.begin(), names.end());
+            return names;
+        };
+        const auto before = files();
         {
             auto w = StartWindow(dir);
+            // Jobs in the queues are not saved either.
+            w->FExtractJobs->AddImage(image, dir / "out/");
+            w->FCreateJobs->AddJob(dir / "queued-src", dir / "images", "queued.iso", false);
+            w->FFTPJobs->AddJob(dir / "queued-src", "/E/games/queued/");
             w->mnuClose->trigger();
             QVERIFY(!w->isVisible());
         }
-        QVERIFY(QDir(QString::fromStdString(dir.Path())).entryList(QDir::Files).isEmpty());
+        QCOMPARE(files(), before);
     }
 };
 
