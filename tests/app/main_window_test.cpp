@@ -511,6 +511,35 @@ private slots:
         QCOMPARE(w->cbxMenuXTheme->currentIndex(), -1);
     }
 
+    void themeListFollowsTheInstalledThemes()
+    {
+        TTempDir dir("themes");
+        // The settings' texts select their entries ignoring case.
+        dir.Write("config.ini", "[Multigame]\nTheme=blue\nDiscsize=700 MB cd-r(w)\nSkin=DEFAULT\n"
+                                "[Themes]\nCount=2\nTheme1=Default\nTheme2=Blue\n");
+        auto w = StartWindow(dir);
+        QCOMPARE(w->cbxMenuXTheme->count(), 2);
+        QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Blue"));
+        QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
+        QCOMPARE(w->cbxMXMDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
+        QCOMPARE(w->cbxMXMSkin->currentText(), QStringLiteral("Default"));
+        QCOMPARE(w->FMenuXGames->DiscSizeMB, 700);
+        QCOMPARE(w->FMenuXGames->Skin, std::string("Blue"));
+
+        // After an import the list is read again and keeps the entry it showed.
+        dir.Write("config.ini", "[Multigame]\nTheme=Default\n[Themes]\nCount=3\nTheme1=Red\nTheme2=Default\nTheme3=Blue\n");
+        w->FillThemeList(false);
+        QCOMPARE(w->cbxMenuXTheme->count(), 3);
+        QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Blue"));
+        // The entry it showed is gone: the first entry.
+        dir.Write("config.ini", "[Themes]\nCount=2\nTheme1=Red\nTheme2=Green\n");
+        w->FillThemeList(false);
+        QCOMPARE(w->cbxMenuXTheme->currentIndex(), 0);
+        QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Red"));
+        // The skin list keeps its one entry.
+        QCOMPARE(w->cbxMXMSkin->count(), 1);
+    }
+
     void modelsAreWiredToTheLists()
     {
         TTempDir dir("models");
