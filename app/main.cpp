@@ -13,9 +13,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral(ZT_APP_TITLE));
     ApplyAppStyle();
     InstallQtMessageBox();
-    auto* window = new TfMain(AppPaths::ForProcess());
-    // Closing the window frees it and ends the program; nothing is saved.
-    window->setAttribute(Qt::WA_DeleteOnClose);
+    TfMain* window = CreateMainWindow(AppPaths::ForProcess());
+    if (!window)
+        return 1;
     window->show();
     return app.exec();
 }

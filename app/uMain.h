@@ -312,3 +312,7 @@ private:
 
 // The window's single instance, while it exists.
 extern TfMain* fMain;
+
+// Creates the main window, freed when it closes; nullptr when its creation failed, after the error
+// has been shown.
+TfMain* CreateMainWindow(const AppPaths& paths);

@@ -63,6 +63,20 @@ TfMain::TfMain(const AppPaths& paths, QWidget* parent) : QMainWindow(parent), FP
     FormCreate();
 }
 
+TfMain* CreateMainWindow(const AppPaths& paths)
+{
+    TfMain* window = nullptr;
+    Guarded([&] { window = new TfMain(paths); });
+    if (!window) {
+        // A half-built window never shows; nothing refers to it any more.
+        fMain = nullptr;
+        return nullptr;
+    }
+    // Closing the window frees it and ends the program; nothing is saved.
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    return window;
+}
+
 TfMain::~TfMain()
 {
     // The models go first, so no model procedure reaches a list that is being torn down.

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSystemTrayIcon>
@@ -705,6 +706,30 @@ private slots:
         QCOMPARE(int(w->CDROMDrive->TimeOut_ExecSCSICommand), 240000);
         QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("drive"));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void aFailedStartShowsItsErrorAndEnds()
+    {
+        TTempDir dir("badini");
+        // A settings file too large to read.
+        std::filesystem::resize_file(dir.Write("config.ini", ""), 65ull << 20);
+        TScriptedMessageBox boxes;
+        QCOMPARE(CreateMainWindow(AppPaths::ForTest(dir.Path())), nullptr);
+        QCOMPARE(fMain, nullptr);
+        QCOMPARE(int(boxes.Boxes().size()), 1);
+        QCOMPARE(boxes.Last().kind, TMsgKind::Error);
+        QVERIFY2(boxes.Last().text.rfind("Cannot open file \"" + dir / "config.ini" + "\".", 0) == 0,
+                 boxes.Last().text.c_str());
+
+        TTempDir good("goodini");
+        TfMain* w = CreateMainWindow(AppPaths::ForTest(good.Path()));
+        QVERIFY(w);
+        QCOMPARE(fMain, w);
+        QPointer<TfMain> alive(w);
+        w->show();
+        w->mnuClose->trigger();
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(fMain, nullptr);
     }
 
     void closingWritesNothing()
