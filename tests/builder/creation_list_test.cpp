@@ -202,3 +202,32 @@ TEST_F(CreationList, UnmeasurableSourceIsRefused) {
   EXPECT_NE(ErrorOf([&] { list.AddJob(tmp / "nowhere", "/vol/d", "x", false); }), "");
   EXPECT_EQ(list.Count(), 0u);
 }
+
+TEST_F(CreationList, ChecksComeInTheirOrder) {
+  // Each case fails two checks; the earlier one speaks.
+  vol.Free["d"] = 10 * GB;
+  vol.Free["f"] = 1 * GB;
+  vol.Type["f"] = "vfat";
+  tmp.Write("queued/a", "a");
+  list.AddJob(tmp / "queued", "/vol/d", "queued", false);
+  std::filesystem::remove_all(tmp / "queued");  // a second measuring would now fail
+  const std::string big = Source("big", 4294967296ull);
+  struct Case {
+    std::string source, target, name, error;
+  } cases[] = {
+      // the name before the source
+      {tmp / "queued", "/vol/d", "QUEUED", "Filename \"QUEUED.iso\" is allready selected!"},
+      // the source before measuring it
+      {tmp / "queued", "/vol/f", "new", "Source Folder \"" + tmp / "queued" + "\" is allready selected!"},
+      // measuring before the file-system and free-space checks
+      {tmp / "nowhere", "/vol/f", "new", "I/O error "},
+      // the 4 GiB rule before free space
+      {big, "/vol/f", "new", "Non-NTFS partition and 4GB filesize!"},
+  };
+  for (const Case& c : cases) {
+    const std::string err = ErrorOf([&] { list.AddJob(c.source, c.target, c.name, false); });
+    EXPECT_EQ(err.substr(0, c.error.size()), c.error) << err;
+  }
+  EXPECT_EQ(list.Count(), 1u);
+  EXPECT_EQ(list.TotalFiles, 1u);
+}

@@ -97,6 +97,12 @@ TEST_F(Jobs, DuplicateMessagesNameTheRightValue) {
     EXPECT_EQ(msg, "\"" + c.shown + "\" is allready selected!");
   }
   EXPECT_EQ(list.Count(), 1);
+
+  // A queued image on a full volume: AddJob checks the space first, AddImage the duplicates first.
+  Volumes.Volumes = {{"/", {1, 0}}};
+  EXPECT_EQ(ErrorOf([&] { list.AddJob(Job("/games/demo.iso", "/out/y", 2048)); }),
+            "There is not enough free space on disk");
+  EXPECT_EQ(ErrorOf([&] { list.AddImage("/GAMES/Demo.iso", "/out/y"); }), "\"/GAMES/Demo.iso\" is allready selected!");
 }
 
 TEST_F(Jobs, AddDeleteFindAndReport) {
