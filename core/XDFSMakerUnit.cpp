@@ -164,12 +164,7 @@ void TGameList::Add(std::unique_ptr<TGame> game) {
 }
 
 TGame* TGameList::FindByPath(const std::string& path) const {
-  auto fold = [](std::string s) {
-    s = WithoutSlash(std::move(s));
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-  };
+  auto fold = [](const std::string& s) { return LowerAscii(WithoutSlash(s)); };
   const std::string wanted = fold(path);
   for (auto it = Items.rbegin(); it != Items.rend(); ++it)
     if (fold((*it)->Path) == wanted) return it->get();

@@ -7,7 +7,6 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -141,9 +140,7 @@ void PatchFields(TFileStream &f)
 
 std::string ReadXbeTitle(const std::string &path)
 {
-    std::string lower = path;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    const std::string file = lower.find(".xbe") != std::string::npos ? path : path + "/default.xbe";
+    const std::string file = LowerAscii(path).find(".xbe") != std::string::npos ? path : path + "/default.xbe";
     auto f = TFileStream::OpenRead(file);
     return TitleOf(FileView(f));
 }

@@ -7,16 +7,11 @@
 #include "core/uTools.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 
 namespace {
 
 constexpr uint64_t kFourGiB = 4294967296ull;
-
-std::string FoldAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
 
 // The name with its extension (from the last full stop on) replaced by ".iso".
 std::string WithIsoExtension(const std::string& name) {
@@ -45,16 +40,16 @@ TcISOHolder::TcISOHolder(IVolumeFacts* volumes) : Volumes(volumes ? volumes : &S
 TcISOHolder::~TcISOHolder() = default;
 
 bool TcISOHolder::ImageNameInUse(const std::string& name, const TcISO* except) const {
-  const std::string wanted = FoldAscii(name);
+  const std::string wanted = LowerAscii(name);
   return std::any_of(Jobs.begin(), Jobs.end(), [&](const auto& j) {
-    return j.get() != except && FoldAscii(j->ImageName) == wanted;
+    return j.get() != except && LowerAscii(j->ImageName) == wanted;
   });
 }
 
 bool TcISOHolder::SourceInUse(const std::string& source, const TcISO* except) const {
-  const std::string wanted = FoldAscii(source);
+  const std::string wanted = LowerAscii(source);
   return std::any_of(Jobs.begin(), Jobs.end(), [&](const auto& j) {
-    return j.get() != except && FoldAscii(j->Source) == wanted;
+    return j.get() != except && LowerAscii(j->Source) == wanted;
   });
 }
 

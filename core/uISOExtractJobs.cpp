@@ -18,15 +18,6 @@ namespace {
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
-bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 void RefuseInvalid(const TxISO& Job) {
   if (!Job.Valid) throw EZevroError(Quoted(Job.ImageFile) + " " + Lang.Text("does not seem like a XISO-File"));
 }
@@ -153,9 +144,7 @@ void TxISOHolder::ScanFolder(const std::string& Folder) {
       continue;
     }
     if (fs::is_symlink(st) && fs::is_directory(it->status(ec))) continue;  // never follow a folder link
-    std::string ext = path.extension().string();
-    for (char& c : ext) c = static_cast<char>((c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c);
-    if (ext != ".iso") continue;
+    if (LowerAscii(path.extension().string()) != ".iso") continue;
     auto job = std::make_unique<TxISO>();
     job->Open(path.string());
     if (!job->Valid) continue;

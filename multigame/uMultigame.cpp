@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 
 namespace uMultigame {
 
@@ -26,23 +27,8 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// Names and paths are compared like the menu tools always did: letters A-Z ignoring case.
-bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
-  for (char& ch : ext)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return ext;
+  return LowerAscii(std::filesystem::path(path).extension().string());
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -171,17 +157,18 @@ TGame& TGameHolder::AddGame(const std::string& name, const std::string& descript
   return Add(std::move(game));
 }
 
+// Names and paths compare as the menu tools always did: letters A-Z ignoring case.
 void TGameHolder::CheckUniqueName(const std::string& name, const TGame* skip) const {
   for (const auto& other : games_)
-    if (other.get() != skip && SameTextIgnoringCase(other->MenuName, name))
+    if (other.get() != skip && SameAsciiNoCase(other->MenuName, name))
       throw EZevroError(DuplicateNameMessage(name));
 }
 
 TGame& TGameHolder::Add(std::unique_ptr<TGame> game) {
   for (const auto& other : games_) {
-    if (SameTextIgnoringCase(other->MenuName, game->MenuName))
+    if (SameAsciiNoCase(other->MenuName, game->MenuName))
       throw EZevroError(DuplicateNameMessage(game->MenuName));
-    if (SameTextIgnoringCase(other->GamePath, game->GamePath))
+    if (SameAsciiNoCase(other->GamePath, game->GamePath))
       throw EZevroError(Lang.Text("Select game-folder") + " " + Lang.Text("is allready selected!"));
   }
   if (UsedSizeMB + game->SizeMB > DiscSizeMB)
@@ -195,7 +182,7 @@ TGame& TGameHolder::Add(std::unique_ptr<TGame> game) {
 
 TGame* TGameHolder::FindByPath(const std::string& path) const {
   for (auto it = games_.rbegin(); it != games_.rend(); ++it)
-    if (SameTextIgnoringCase((*it)->GamePath, path)) return it->get();
+    if (SameAsciiNoCase((*it)->GamePath, path)) return it->get();
   return nullptr;
 }
 

@@ -136,6 +136,19 @@ std::optional<std::u16string> Utf8ToUtf16(std::string_view s)
     return out;
 }
 
+std::string LowerAscii(std::string_view s)
+{
+    std::string out(s);
+    for (char &c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && LowerAscii(a) == LowerAscii(b);
+}
+
 std::string FoldCase(std::string_view s)
 {
     std::string out(s);

@@ -18,6 +18,11 @@ std::string Utf16ToUtf8(std::u16string_view s);
 // nullopt when s is not valid UTF-8.
 std::optional<std::u16string> Utf8ToUtf16(std::string_view s);
 
+// A-Z folded to a-z, every other byte kept: how file, folder and job names are compared where only
+// the ASCII letters' case is ignored.
+std::string LowerAscii(std::string_view s);
+bool SameAsciiNoCase(std::string_view a, std::string_view b);
+
 // Case folding for names compared without regard to case: ASCII and the Latin-1 letters (so "FRANÇAIS"
 // matches "Français"); other characters stay.
 std::string FoldCase(std::string_view s);

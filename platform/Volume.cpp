@@ -1,7 +1,7 @@
 #include "platform/Volume.h"
 
+#include "platform/TextCodec.h"
 
-#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
@@ -96,8 +96,7 @@ IVolumeFacts &SystemVolumeFacts()
 
 bool CanHoldLargeFiles(const std::string &fsType)
 {
-    std::string t = fsType;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string t = LowerAscii(fsType);
     return !(t.empty() || t == "msdos" || t == "vfat" || t == "fat" || t == "umsdos");
 }
 

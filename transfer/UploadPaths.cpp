@@ -2,13 +2,6 @@
 
 namespace upload {
 
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
-
 std::string WithSlash(std::string_view s) {
   std::string out(s);
   if (out.empty() || out.back() != '/') out.push_back('/');

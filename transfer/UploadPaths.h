@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/TextCodec.h"
+
 namespace upload {
 
-// ASCII-only lower case, byte by byte (no locale).
-std::string LowerAscii(std::string_view s);
 // `s` with "/" added when it does not end in one.
 std::string WithSlash(std::string_view s);
 // A local folder job's path without the final "/"s it may have been given with ("/" stays).

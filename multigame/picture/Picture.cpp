@@ -6,12 +6,12 @@
 #include <QImageWriter>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "multigame/picture/PictureQt.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
+#include "platform/TextCodec.h"
 
 namespace zt::picture {
 
@@ -43,9 +43,7 @@ const std::vector<TFormatEntry>& FormatTable() {
 
 std::string NormalExtension(std::string_view extension) {
   if (!extension.empty() && extension.front() == '.') extension.remove_prefix(1);
-  std::string out(extension);
-  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return out;
+  return LowerAscii(extension);
 }
 
 const TFormatEntry* FindEntry(std::string_view extension) {
