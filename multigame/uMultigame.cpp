@@ -31,13 +31,6 @@ std::string LowerExtension(const std::string& path) {
   return LowerAscii(std::filesystem::path(path).extension().string());
 }
 
-std::string ReadWholeFile(const std::string& path) {
-  TFileStream file = TFileStream::OpenRead(path);
-  std::string bytes(file.Size(), '\0');
-  file.ReadExact(bytes.data(), bytes.size());
-  return bytes;
-}
-
 // Writes beside the target and renames, so the target is either the old file or the complete
 // new one.
 void WriteFileWhole(const std::string& path, const std::string& bytes) {
@@ -101,7 +94,7 @@ std::string ShrinkPicture(const TPicture& full, size_t encodedSize, const TPngEn
 
 TPreparedPicture PreparePictureBytes(const std::string& source, const TPngEncoder& encode) {
   const std::string ext = LowerExtension(source);
-  std::string s1 = ReadWholeFile(source);
+  std::string s1 = TFileStream::ReadAll(source);
   if (ext == ".png" && s1.size() <= kPictureKeepSize) return {true, {}};
   if (ext != ".png") s1 = encode(TPicture::Decode(s1, ext, source));
   if (s1.size() < kPictureTargetSize) return {false, std::move(s1)};

@@ -51,6 +51,14 @@ TFileStream TFileStream::Create(const std::string &path)
     return TFileStream(OpenOrThrow(path, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW, "create"), path);
 }
 
+std::string TFileStream::ReadAll(const std::string &path)
+{
+    TFileStream f = OpenRead(path);
+    std::string bytes(f.Size(), '\0');
+    f.ReadExact(bytes.data(), bytes.size());
+    return bytes;
+}
+
 TFileStream::TFileStream(TFileStream &&other) noexcept
     : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_))
 {

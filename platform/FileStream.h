@@ -40,6 +40,9 @@ public:
     int Fd() const { return fd_; }
     const std::string &Path() const { return path_; }
 
+    // The whole content of a small file (a picture, a key); open and read failures throw as above.
+    static std::string ReadAll(const std::string &path);
+
 private:
     TFileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     [[noreturn]] void Fail(const char *what, int err) const;

@@ -135,10 +135,7 @@ TPicture TPicture::Decode(std::string_view bytes, std::string_view extension,
 }
 
 TPicture TPicture::LoadFromFile(const std::string& path) {
-  TFileStream file = TFileStream::OpenRead(path);
-  std::string bytes(file.Size(), '\0');
-  file.ReadExact(bytes.data(), bytes.size());
-  return Decode(bytes, ExtensionOf(path), path);
+  return Decode(TFileStream::ReadAll(path), ExtensionOf(path), path);
 }
 
 int TPicture::Width() const { return impl_->Image.width(); }
