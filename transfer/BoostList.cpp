@@ -12,7 +12,8 @@ std::string EntryName(const TDirEntry& e) {
 void CheckEntryNames(const std::vector<TDirEntry>& entries) {
   for (const TDirEntry& e : entries) {
     std::string name = EntryName(e);
-    if (!IsSafeNameComponent(name) || name.find_first_of("\r\n") != std::string::npos)
+    // "\" separates folders on the console: a name holding it would reach another folder there
+    if (!IsSafeNameComponent(name) || name.find_first_of("\r\n\\") != std::string::npos)
       throw EZevroError("\"" + name + "\" cannot be sent to the console: it is not a plain file name");
   }
 }

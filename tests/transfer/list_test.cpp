@@ -55,7 +55,7 @@ TEST(BoostList, DepthFirstWithEachFolderFilesFirst) {
 
 TEST(BoostList, RecordNamesMustBePlainComponents) {
   EXPECT_NO_THROW(CheckEntryNames({Entry("a b,c.txt", 0, 0, 1)}));
-  for (const char* bad : {"..", "a/b", "x\r\nDELE y"}) {
+  for (const char* bad : {"..", "a/b", "x\r\nDELE y", "..\\..\\x", "a\\b"}) {
     EXPECT_THROW(CheckEntryNames({Entry(bad, 0, 0, 1)}), EZevroError) << bad;
   }
 }

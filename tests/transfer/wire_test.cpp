@@ -141,3 +141,25 @@ TEST(StandardUploadWire, EachSubFolderIsLookedUpInItsLevelFolder) {
   EXPECT_EQ(server.File("/E/games/Demo/b/y.bin"), "y");
   EXPECT_EQ(server.File("/E/games/Demo/a/deep/x.bin"), "x");
 }
+
+TEST(StandardUploadWire, ANameThatWouldLeaveTheTargetSendsNothing) {
+  // legal on this system, but "\" separates folders on the console, where the name reaches /E/evil
+  auto source = ScratchDir("source");
+  WriteFile(source / "Demo" / "x\\..\\..\\..\\evil" / "x.bin", "x");
+  TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
+  TFakeFtpServer server;
+  TFtpClient client;
+  LogIn(client, server);
+  TRecordingDisplay display;
+  upload::TUploadProgress progress(display);
+  upload::TUploadEngine engine(client, progress, 0);
+  engine.CheckFolderTarget(job);
+  server.ClearTranscript();
+  try {
+    engine.UploadFolderJob(job);
+    ADD_FAILURE() << "no error";
+  } catch (const EZevroError& e) {
+    EXPECT_NE(std::string(e.what()).find("x\\..\\..\\..\\evil"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(server.Transcript().empty());
+}
