@@ -163,3 +163,52 @@ TEST(StandardUploadWire, ANameThatWouldLeaveTheTargetSendsNothing) {
   }
   EXPECT_TRUE(server.Transcript().empty());
 }
+
+TEST(StandardUploadWire, FolderChecksFailWithTheirMessages) {
+  auto source = ScratchDir("source");
+  WriteFile(source / "Flat" / "default.xbe", "x");
+  WriteFile(source / "Nested" / "media" / "a.bin", "a");
+  auto image = source / "demo.iso";
+  auto entries = WriteImage(image, {{0, "media", "", 1}, {1, "a.bin", "a"}});
+  struct Case {
+    const char* job;   // a folder below `source`, or "image"
+    int badPwd;        // the PWD (counted from 1 in the job) answered with a folder that is no match
+    std::string message;
+  } cases[] = {
+      {"Flat", 1, "Failed to Retrieve XBox TargetDir"},
+      {"Flat", 2, "failed rootfolder"},
+      // the answer before a file lacks the final "/", so the level folder is made current again
+      {"Flat", 4, "Retrieve: \"/E/games/Flat/\" Failed"},
+      {"Nested", 3, "Failed creating folder/E/games/media"},
+      {"image", 1, "Failed to retrieve/E/games/Demo/"},
+      {"image", 2, "Failed creating folder/E/games/Demo/media"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.job) + " " + std::to_string(c.badPwd));
+    TFakeFtpServer server;
+    int pwds = 0;
+    server.Handler = [&](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+      if (verb != "PWD" || ++pwds != c.badPwd) return false;
+      s.Reply("257 is the current folder");  // no folder in quotes: an empty answer
+      return true;
+    };
+    TFtpClient client;
+    LogIn(client, server);
+    TRecordingDisplay display;
+    upload::TUploadProgress progress(display);
+    upload::TUploadEngine engine(client, progress, 0);
+    try {
+      if (std::string(c.job) == "image") {
+        TFTPFileList job = ImageJob(image, "/E/games/Demo/", entries);
+        engine.UploadImageJob(job);
+      } else {
+        TFTPFileList job = FolderJob(source / c.job, "/E/games/");
+        engine.CheckFolderTarget(job);
+        engine.UploadFolderJob(job);
+      }
+      ADD_FAILURE() << "no error";
+    } catch (const EZevroError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
