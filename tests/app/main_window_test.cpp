@@ -512,13 +512,18 @@ private slots:
         QCOMPARE(w->cbxMenuXTheme->currentIndex(), -1);
     }
 
-    void themeListFollowsTheInstalledThemes()
+    void settingsFillTheListsAndTheClient()
     {
         TTempDir dir("themes");
         // The settings' texts select their entries ignoring case.
         dir.Write("config.ini", "[Multigame]\nTheme=blue\nDiscsize=700 MB cd-r(w)\nSkin=DEFAULT\n"
-                                "[Themes]\nCount=2\nTheme1=Default\nTheme2=Blue\n");
+                                "[Themes]\nCount=2\nTheme1=Default\nTheme2=Blue\n"
+                                "[FTP]\nHost=192.168.0.7\nUsername=xbox\nPort=2121\nPassiveMode=1\n");
         auto w = StartWindow(dir);
+        QCOMPARE(w->IdFTP1->Host, std::string("192.168.0.7"));
+        QCOMPARE(w->IdFTP1->Username, std::string("xbox"));
+        QCOMPARE(w->IdFTP1->Port, 2121);
+        QVERIFY(w->IdFTP1->Passive);
         QCOMPARE(w->cbxMenuXTheme->count(), 2);
         QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Blue"));
         QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
