@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QMetaMethod>
 #include <QMimeData>
 #include <QUrl>
 
@@ -36,7 +37,8 @@ bool TExDragDrop::eventFilter(QObject* watched, QEvent* event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
-        if (!LocalPaths(e->mimeData()).isEmpty())
+        // A list nobody takes drops from yet does not promise to take them.
+        if (isSignalConnected(QMetaMethod::fromSignal(&TExDragDrop::Dropped)) && !LocalPaths(e->mimeData()).isEmpty())
             e->acceptProposedAction();
         else
             e->ignore();

@@ -1,6 +1,7 @@
 #pragma once
 // A file-drop target bound to a list: accepts drags that carry local files or folders and, on a drop,
-// keeps their paths in order in Items and emits Dropped with their count.
+// keeps their paths in order in Items and emits Dropped with their count. Until something is
+// connected to Dropped it accepts nothing.
 #include <QObject>
 #include <QStringList>
 

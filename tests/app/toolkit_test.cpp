@@ -216,13 +216,18 @@ private slots:
         list.resize(200, 100);
         list.show();
         TExDragDrop drop(&list, QStringLiteral("ddTest"));
-        QSignalSpy dropped(&drop, &TExDragDrop::Dropped);
         QVERIFY(list.viewport()->acceptDrops());
 
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(QStringLiteral("/data/Game 1.ISO")), QUrl(QStringLiteral("http://x/y")),
                        QUrl::fromLocalFile(QStringLiteral("/data/folder"))});
         QPoint at(20, 20);
+        // Nothing takes the drops yet: the drag is refused.
+        QDragEnterEvent unbound(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &unbound);
+        QVERIFY(!unbound.isAccepted());
+
+        QSignalSpy dropped(&drop, &TExDragDrop::Dropped);
         QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list.viewport(), &enter);
         QVERIFY(enter.isAccepted());
