@@ -7,7 +7,12 @@
 
 namespace upload {
 
+TUploadEngine::~TUploadEngine() {
+  if (FWorkHandlerInstalled) FClient.OnWork = nullptr;
+}
+
 void TUploadEngine::InstallWorkHandler() {
+  FWorkHandlerInstalled = true;
   FClient.OnWork = [this](TFtpWorkMode, uint64_t n) {
     FProgress.Piece(n);
     if (FProgress.Display().Aborted()) Abort();

@@ -25,6 +25,10 @@ inline constexpr std::size_t kUploadPiece = 131072;
 class TUploadEngine {
  public:
   TUploadEngine(TFtpClient& client, TUploadProgress& progress, int timeoutSeconds);
+  // Takes back the work handler it gave the client, which outlives it.
+  ~TUploadEngine();
+  TUploadEngine(const TUploadEngine&) = delete;
+  TUploadEngine& operator=(const TUploadEngine&) = delete;
 
   // Bulk upload of a folder job to `BoxDir` + the folder's name, and of an image job to `BoxDir`.
   // The data connection is closed and the client disconnected at the end of every job.
@@ -62,6 +66,7 @@ class TUploadEngine {
   TFtpClient& FClient;
   TUploadProgress& FProgress;
   int FTimeoutSeconds;
+  bool FWorkHandlerInstalled = false;
   std::string FParent;  // local parent of the folder job in hand
   std::string FBoxDir;
 };

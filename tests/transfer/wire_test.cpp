@@ -129,9 +129,12 @@ TEST(StandardUploadWire, EachSubFolderIsLookedUpInItsLevelFolder) {
   LogIn(client, server);
   TRecordingDisplay display;
   upload::TUploadProgress progress(display);
-  upload::TUploadEngine engine(client, progress, 0);
-  engine.CheckFolderTarget(job);
-  engine.UploadFolderJob(job);
+  {
+    upload::TUploadEngine engine(client, progress, 0);
+    engine.CheckFolderTarget(job);
+    engine.UploadFolderJob(job);
+  }
+  EXPECT_FALSE(client.OnWork);  // the client, which lives on, keeps no handler of the engine gone
   auto t = server.Transcript();
   // after a's whole subtree, b is made from a listing of /E/games/Demo/, not of a/deep
   auto mkdB = std::find(t.begin(), t.end(), "MKD /E/games/Demo/b");
