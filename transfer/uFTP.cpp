@@ -100,7 +100,7 @@ void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter) {
     bool folder = S_ISDIR(st.st_mode);
     if (folder ? S_ISLNK(lst.st_mode) : !S_ISREG(st.st_mode)) continue;
     if (!folder && static_cast<uint64_t>(st.st_size) >= k4GiB) {
-      throw EZevroError("\"" + full + "\" is 4 GB or larger and cannot be sent to the console");
+      throw EZevroError("\"" + full + "\" is 4 GiB or larger and cannot be sent to the console");
     }
     TDirEntry e;
     e.SetName(name);
