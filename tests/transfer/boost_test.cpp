@@ -247,6 +247,27 @@ TEST_F(BoostUpload, SourcesTheListCannotDescribeAreRefused) {
   EXPECT_EQ(console_->Lines().size(), lines);
 }
 
+TEST_F(BoostUpload, AThreeGiBFileIsAnnouncedWholeAndAShortImageFails) {
+  Start();
+  fs::path image = source_ / "short.iso";
+  auto entries = WriteImage(image, {{0, "small.bin", Pattern(1000, 12)}, {0, "big.bin", Pattern(100, 13)}});
+  entries[1].FileSize = 3221225472u;  // the image ends long before that
+  TFTPFileList job = ImageJob(image, "/E/games/Demo/", entries);
+  try {
+    Run(job);
+    ADD_FAILURE() << "no error";
+  } catch (const EZevroError& e) {
+    EXPECT_STREQ(e.what(), "No data to read");
+  }
+  ASSERT_TRUE(console_->WaitJobs(1));
+  const auto result = console_->Jobs().at(0);
+  EXPECT_EQ(result.Records, (std::vector<std::string>{"D,/E/games/Demo/", "F,small.bin,1000", "F,big.bin,3221225472"}));
+  EXPECT_EQ(result.Announced, 1000u + 3221225472u);
+  EXPECT_LT(result.Received, 1000u + 131072u);  // the bytes up to the image's end, and no more
+  EXPECT_TRUE(statuses_.empty());             // the run marks it "Error!"
+  EXPECT_FALSE(client_.Connected());
+}
+
 TEST(BoostProbe, OnlyTwoTwoSixMeansSupported) {
   struct {
     int code;
