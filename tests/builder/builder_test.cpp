@@ -2,6 +2,7 @@
 // it refuses before anything is written.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -284,6 +285,25 @@ TEST(Builder, ChangesDuringTheBuildStopIt) {
       EXPECT_NE(std::string(e.what()).find(tmp / c.named), std::string::npos) << c.name << ": " << e.what();
     }
   }
+}
+
+TEST(Builder, UnreadableFolderStopsTheBuildBeforeWriting) {
+  // Stored as an empty folder, its content would be lost while the build reported success.
+  if (::geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+  TTempDir tmp;
+  tmp.Write("src/a", "a");
+  tmp.Write("src/locked/inner", "i");
+  fs::permissions(tmp / "src/locked", fs::perms::none);
+  TRecordingBuilder r;
+  EXPECT_THROW(r.B.SetSource(tmp / "src"), EZevroError);  // the measuring fails first ("I/O error 13")
+  try {
+    r.B.CreateImage(tmp / "out.iso", tmp / "src", false);
+    ADD_FAILURE() << "the build went on";
+  } catch (const EZevroError& e) {
+    EXPECT_NE(std::string(e.what()).find(tmp / "src/locked"), std::string::npos) << e.what();
+  }
+  fs::permissions(tmp / "src/locked", fs::perms::owner_all);
+  EXPECT_FALSE(fs::exists(tmp / "out.iso"));
 }
 
 TEST(Builder, LinksToFoldersAreNotFollowed) {
