@@ -143,7 +143,10 @@ void TxISOHolder::ScanFolder(const std::string& Folder) {
       ScanFolder(path.string());
       continue;
     }
-    if (fs::is_symlink(st) && fs::is_directory(it->status(ec))) continue;  // never follow a folder link
+    const fs::file_status target = fs::is_symlink(st) ? it->status(ec) : st;
+    if (fs::is_directory(target)) continue;  // never follow a folder link
+    // A pipe, socket or device named like an image is none (opening a pipe would wait for a writer).
+    if (fs::exists(target) && !fs::is_regular_file(target)) continue;
     if (LowerAscii(path.extension().string()) != ".iso") continue;
     auto job = std::make_unique<TxISO>();
     job->Open(path.string());

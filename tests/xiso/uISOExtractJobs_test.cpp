@@ -1,6 +1,10 @@
 // The extraction job list: free space per volume, duplicates, totals, job files and the folder scan.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -49,6 +53,22 @@ class Jobs : public ::testing::Test {
   void TearDown() override { Config.RemoveISO = Config.AutoPatch = false; }
   TFakeVolumes Volumes;
 };
+
+// A socket file at `path`, bound by its name from inside its folder so that a long scratch path
+// does not matter.
+void MakeSocket(const fs::path& path) {
+  const fs::path back = fs::current_path();
+  fs::current_path(path.parent_path());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string name = path.filename().string();
+  std::memcpy(addr.sun_path, name.c_str(), name.size() + 1);
+  const int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  ::close(fd);
+  fs::current_path(back);
+  ASSERT_EQ(bound, 0);
+}
 
 std::string ValidImage(const fs::path& path, const std::u16string& title) {
   return WriteTree({File("default.xbe", MakeXbe(title)), File("data.bin", std::string(5000, 'd'))}).Save(path);
@@ -217,6 +237,7 @@ TEST_F(Jobs, ScanFindsImagesBelowAFolder) {
   ValidImage(dir / "elsewhere" / "linked.iso", u"Linked");
   fs::create_directory_symlink(dir / "elsewhere", scan / "link");
   fs::create_directory_symlink(scan, scan / "x.iso" / "loop");
+  MakeSocket(scan / "socket.iso");  // cannot be opened: were it tried, the scan would end in an error
 
   TxISOHolder list(&Volumes);
   list.ScanFolder(scan.string());
