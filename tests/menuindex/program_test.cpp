@@ -59,7 +59,7 @@ TRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
 class TollanProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = FreshTestFolder("menuindex");
+    dir_ = TestCaseFolder("menuindex");
   }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;

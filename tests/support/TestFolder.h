@@ -8,7 +8,7 @@
 
 #include "support/TempDir.h"
 
-inline std::filesystem::path FreshTestFolder(const std::string &area, const std::string &tag = "")
+inline std::filesystem::path TestCaseFolder(const std::string &area, const std::string &tag = "")
 {
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();

@@ -113,7 +113,7 @@ TImageFixture WriteTree(const std::vector<TNode>& root) {
   return img;
 }
 
-std::filesystem::path ScratchDir() { return FreshTestFolder("xiso"); }
+std::filesystem::path ScratchDir() { return TestCaseFolder("xiso"); }
 
 std::string MakeXbe(const std::u16string& title, size_t pad) {
   std::string x(0x180 + 0x0C + 80 + 0x100, '\0');
