@@ -11,8 +11,6 @@
 
 namespace XDFSMakerUnit {
 
-inline std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 inline std::string WithSlash(std::string path) {
   if (path.empty() || path.back() != '/') path += '/';
   return path;

@@ -79,11 +79,6 @@ std::string TitleOf(const TXbeView &v)
     return Utf16ToUtf8(units);
 }
 
-std::string Quoted(const std::string &s)
-{
-    return "\"" + s + "\"";
-}
-
 [[noreturn]] void NotAnXbe(const std::string &path)
 {
     throw EZevroError(Quoted(path) + " is not an executable of the console");

@@ -32,8 +32,6 @@ constexpr uint64_t kMaxWalkBytes = 256ull << 20;
 // Image data moves through buffers of this size; progress is still reported per sector.
 constexpr size_t kCopyChunk = 1 << 20;
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 // Makes one folder of an extraction. A link standing at the path is removed first, so the files
 // below go into a real folder inside the target and not where the link points.
 void MakeFolder(const std::string& path) {

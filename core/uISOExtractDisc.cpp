@@ -38,8 +38,6 @@ bool ReadBlocks(TCDROM& drive, TDiscAddress a, int64_t block, int64_t count, uin
   return true;
 }
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 }  // namespace
 
 bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive) {

@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
-
 void RefuseInvalid(const TxISO& Job) {
   if (!Job.Valid) throw EZevroError(Quoted(Job.ImageFile) + " " + Lang.Text("does not seem like a XISO-File"));
 }

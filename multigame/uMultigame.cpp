@@ -25,8 +25,6 @@ using zt::picture::TPicture;
 
 namespace {
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string LowerExtension(const std::string& path) {
   return LowerAscii(std::filesystem::path(path).extension().string());
 }

@@ -15,6 +15,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// s in double quotes, as messages name files, folders and values.
+inline std::string Quoted(const std::string &s)
+{
+    return "\"" + s + "\"";
+}
+
 // Throws EAbort.
 [[noreturn]] void Abort();
 

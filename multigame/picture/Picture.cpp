@@ -60,8 +60,6 @@ std::string ExtensionOf(const std::string& path) {
   return path.substr(dot);
 }
 
-std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
-
 std::string NotSupportedText(std::string_view extension) {
   std::string ext(extension);
   if (!ext.empty() && ext.front() != '.') ext.insert(0, ".");
