@@ -43,7 +43,7 @@ void WriteFileWhole(const std::string& path, const std::string& bytes) {
   if (std::rename(part.c_str(), path.c_str()) != 0) {
     const int err = errno;
     std::remove(part.c_str());
-    throw EZevroError("Cannot create file " + Quoted(path) + ". " + SystemErrorText(err));
+    ThrowFileError("create", path, err);
   }
 }
 

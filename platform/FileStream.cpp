@@ -8,13 +8,12 @@
 #include <unistd.h>
 #include <utility>
 
-namespace {
-
-// "Cannot open file "%s". %s" and its kin: the verb, the file and the system's reason.
-[[noreturn]] void ThrowFileError(const char *verb, const std::string &path, int err)
+void ThrowFileError(const char *verb, const std::string &path, int err)
 {
     throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(err));
 }
+
+namespace {
 
 int OpenOrThrow(const std::string &path, int flags, const char *verb)
 {

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+// Throws "Cannot <verb> file "<path>". <the system's text for err>", the form of every file error.
+[[noreturn]] void ThrowFileError(const char *verb, const std::string &path, int err);
+
 class TFileStream {
 public:
     // "Cannot open file "%s". %s"

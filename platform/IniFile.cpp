@@ -69,7 +69,7 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path))
     auto f = TFileStream::OpenRead(path_);
     const uint64_t size = f.Size();
     if (size > kMaxIniBytes)
-        throw EZevroError("Cannot open file \"" + path_ + "\". " + SystemErrorText(EFBIG));
+        ThrowFileError("open", path_, EFBIG);
     std::string data(size, '\0');
     data.resize(f.Read(data.data(), data.size()));
     if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);

@@ -27,7 +27,7 @@ bool ReadKey(const std::string &file, unsigned char *key)
     if (::stat(file.c_str(), &st) != 0) return false;
     auto f = TFileStream::OpenRead(file);
     if (f.Size() != crypto_secretbox_KEYBYTES || f.Read(key, crypto_secretbox_KEYBYTES) != crypto_secretbox_KEYBYTES)
-        throw EZevroError("Cannot open file \"" + file + "\". " + SystemErrorText(EINVAL));
+        ThrowFileError("open", file, EINVAL);
     return true;
 }
 
@@ -36,9 +36,7 @@ void MakeKey(const AppPaths &paths, unsigned char *key)
     const std::string file = paths.SecretKeyFile();
     std::error_code ec;
     std::filesystem::create_directories(paths.UserDir(), ec);
-    const auto fail = [&](int err) {
-        throw EZevroError("Cannot create file \"" + file + "\". " + SystemErrorText(err));
-    };
+    const auto fail = [&](int err) { ThrowFileError("create", file, err); };
     if (ec) fail(ec.value());
     ::chmod(paths.UserDir().c_str(), 0700);
     crypto_secretbox_keygen(key);
