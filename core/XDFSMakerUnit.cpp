@@ -281,7 +281,8 @@ std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool is
 
   for (TEntradaDir& e : got) {
     if (!e.Source) e.Source = folder.Source;
-    if (e.Name.empty() || e.Name.size() > xdvdfs::kMaxNameLength)
+    if (e.Name.empty()) throw EZevroError(Quoted(e.ProgressName) + " has an empty name");
+    if (e.Name.size() > xdvdfs::kMaxNameLength)
       throw EZevroError(Quoted(e.ProgressName) + " has a name longer than 255 bytes");
     if (e.IsFolder) {
       e.Attributes |= xdvdfs::kAttrDirectory;
