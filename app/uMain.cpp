@@ -348,7 +348,7 @@ QWidget* TfMain::BuildExtractionTab()
     TJobTab t = JobTab("tabExtraction");
     tabExtraction = t.Sheet;
     lvISOExtract = JobList(t.Sheet, "lvISOExtract",
-                           {{"Auto Patch", 70}, {"ISO", 160}, {"Extract to", 150}, {"Size", 70, kRight}, {"Status", 70}});
+                           {{"Auto Patch", 75}, {"ISO", 160}, {"Extract to", 150}, {"Size", 70, kRight}, {"Status", 70}});
     lvISOExtract->SetCheckBoxes(true);
     t.Left->addWidget(lvISOExtract, 1);
 
@@ -605,6 +605,10 @@ QWidget* TfMain::BuildFTPExploreTab()
     ShellModel->setRootPath(home);
     ShellListView1->setRootIndex(ShellModel->index(home));
     ShellListView1->header()->resizeSection(0, 180);
+    // The other columns as wide as their captions need.
+    for (int i = 1; i < ShellListView1->header()->count(); ++i)
+        ShellListView1->header()->resizeSection(
+            i, qMax(ShellListView1->header()->sectionSize(i), ShellListView1->header()->sectionSizeHint(i)));
     ShellComboBox1->addItem(home);
     Panel40 = Named(new QWidget(Panel38), "Panel40");
     Panel40->setFixedHeight(41);

@@ -1,10 +1,11 @@
 #pragma once
 // Finds captions that do not fit their controls: labels, buttons, check boxes, radio buttons,
-// group-box titles and combo texts that are visible on the widget given. Each finding names the
+// group-box titles, list column captions and combo texts that are visible on the widget given. Each finding names the
 // control and its text.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QStringList>
 #include <QStyle>
@@ -39,6 +40,17 @@ inline QStringList CutOffCaptions(QWidget* root)
             int need = g->fontMetrics().horizontalAdvance(g->title()) + 16;
             if (need > g->width())
                 report(g, g->title(), need, g->width());
+        } else if (auto* h = qobject_cast<QHeaderView*>(w)) {
+            // Column captions of the lists, in the widths their columns were given.
+            for (int i = 0; i < h->count(); ++i) {
+                QString text = h->model()->headerData(i, h->orientation()).toString();
+                if (h->isSectionHidden(i) || text.isEmpty())
+                    continue;
+                if (h->sectionSizeHint(i) > h->sectionSize(i))
+                    found << QStringLiteral("%1 column %2 \"%3\" needs %4 px, has %5")
+                                 .arg(h->parentWidget()->objectName()).arg(i).arg(text)
+                                 .arg(h->sectionSizeHint(i)).arg(h->sectionSize(i));
+            }
         } else if (auto* c = qobject_cast<QComboBox*>(w)) {
             if (c->currentText().isEmpty())
                 continue;
