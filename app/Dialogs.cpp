@@ -6,17 +6,22 @@
 
 namespace {
 
+// Qt takes an entry's patterns from its last parentheses and splits them at blanks only: patterns are
+// joined with blanks, and a blank inside a pattern (an exact file name) matches as "?".
 QStringList FilterEntries(const QString& filter)
 {
     QStringList parts = filter.split(QLatin1Char('|'));
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString desc = parts[i];
-        QString pattern = parts[i + 1];
-        QString qtPattern = pattern;
-        qtPattern.replace(QLatin1Char(';'), QLatin1Char(' '));
-        if (desc.contains(QLatin1Char('(')) && desc.endsWith(QLatin1Char(')')))
-            out << desc;
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& p : patterns)
+            p.replace(QLatin1Char(' '), QLatin1Char('?'));
+        QString qtPattern = patterns.join(QLatin1Char(' '));
+        // A description that shows its patterns in parentheses keeps its wording around them.
+        int open = desc.lastIndexOf(QLatin1Char('('));
+        if (open >= 0 && desc.endsWith(QLatin1Char(')')))
+            out << desc.left(open + 1) + qtPattern + QLatin1Char(')');
         else
             out << desc + QStringLiteral(" (") + qtPattern + QLatin1Char(')');
     }

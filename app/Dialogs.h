@@ -23,7 +23,7 @@ IFileDialogs* InstallFileDialogs(IFileDialogs* dialogs);
 IFileDialogs& FileDialogs();
 
 // "desc|*.a;*.b|..." into Qt's "desc (*.a *.b);;..." (a description that already names its pattern in
-// parentheses is kept as it is).
+// parentheses keeps its wording, with the pattern in Qt's form inside them).
 QString ToQtFilter(const QString& filter);
 // The pattern of the 1-based entry, or empty.
 QString FilterPattern(const QString& filter, int index);
