@@ -7,19 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "core/uTools.h"
 #include "platform/Errors.h"
 
 namespace XDFSMakerUnit {
-
-inline std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
-
-inline std::string WithoutSlash(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
 
 inline std::string LastComponent(const std::string& path) {
   const std::string p = WithoutSlash(path);

@@ -19,11 +19,6 @@ std::string WithIsoExtension(const std::string& name) {
   return (dot == std::string::npos ? name : name.substr(0, dot)) + ".iso";
 }
 
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
-
 [[noreturn]] void AlreadySelected(const std::string& text, const std::string& value) {
   throw EZevroError(Lang.Text(text) + " \"" + value + "\" " + Lang.Text("is allready selected!"));
 }

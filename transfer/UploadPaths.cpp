@@ -2,16 +2,7 @@
 
 namespace upload {
 
-std::string WithSlash(std::string_view s) {
-  std::string out(s);
-  if (out.empty() || out.back() != '/') out.push_back('/');
-  return out;
-}
-
-std::string JobFolder(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return std::string(path);
-}
+std::string JobFolder(std::string_view path) { return WithoutSlash(path); }
 
 std::string LocalParent(std::string_view path) {
   std::size_t slash = path.rfind('/');

@@ -4,12 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/uTools.h"
 #include "platform/TextCodec.h"
 
 namespace upload {
 
-// `s` with "/" added when it does not end in one.
-std::string WithSlash(std::string_view s);
 // A local folder job's path without the final "/"s it may have been given with ("/" stays).
 std::string JobFolder(std::string_view path);
 // The folder part of a local job path: the text before its last "/", "/" for a folder in the root.
