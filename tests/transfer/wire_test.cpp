@@ -153,26 +153,37 @@ TEST(StandardUploadWire, EachSubFolderIsLookedUpInItsLevelFolder) {
   EXPECT_EQ(server.File("/E/games/Demo/a/deep/x.bin"), "x");
 }
 
-TEST(StandardUploadWire, ANameThatWouldLeaveTheTargetSendsNothing) {
-  // legal on this system, but "\" separates folders on the console, where the name reaches /E/evil
+TEST(StandardUploadWire, SourcesTheCommandsCannotCarrySendNothing) {
   auto source = ScratchDir("source");
-  WriteFile(source / "Demo" / "x\\..\\..\\..\\evil" / "x.bin", "x");
-  TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
-  TFakeFtpServer server;
-  TFtpClient client;
-  LogIn(client, server);
-  TRecordingDisplay display;
-  upload::TUploadProgress progress(display);
-  upload::TUploadEngine engine(client, progress, 0);
-  engine.CheckFolderTarget(job);
-  server.ClearTranscript();
-  try {
-    engine.UploadFolderJob(job);
-    ADD_FAILURE() << "no error";
-  } catch (const EZevroError& e) {
-    EXPECT_NE(std::string(e.what()).find("x\\..\\..\\..\\evil"), std::string::npos) << e.what();
+  // legal on this system, but "\" separates folders on the console, where the name reaches /E/evil
+  WriteFile(source / "Named" / "x\\..\\..\\..\\evil" / "x.bin", "x");
+  // a file that grew to 4 GiB after it was queued (sparse: nothing is written)
+  WriteFile(source / "Huge" / "huge.bin", "small");
+  TFTPFileList named = FolderJob(source / "Named", "/E/games/");
+  TFTPFileList huge = FolderJob(source / "Huge", "/E/games/");
+  std::filesystem::resize_file(source / "Huge" / "huge.bin", uint64_t(1) << 32);
+  struct {
+    TFTPFileList* job;
+    std::string shown;  // part of the message
+  } cases[] = {{&named, "x\\..\\..\\..\\evil"}, {&huge, "huge.bin\" is 4 GiB or larger"}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    TFakeFtpServer server;
+    TFtpClient client;
+    LogIn(client, server);
+    TRecordingDisplay display;
+    upload::TUploadProgress progress(display);
+    upload::TUploadEngine engine(client, progress, 0);
+    engine.CheckFolderTarget(*c.job);
+    server.ClearTranscript();
+    try {
+      engine.UploadFolderJob(*c.job);
+      ADD_FAILURE() << "no error";
+    } catch (const EZevroError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.shown), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(server.Transcript().empty());
   }
-  EXPECT_TRUE(server.Transcript().empty());
 }
 
 TEST(StandardUploadWire, FolderChecksFailWithTheirMessages) {
