@@ -280,6 +280,14 @@ private slots:
         for (QAction* save : {w->mnuSISOExtraction, w->mnuSISOCreation, w->mnuSMenuXMultigame,
                               w->mnuSMXMMultigame, w->mnuSFTP})
             QVERIFY2(!save->isEnabled(), qPrintable(save->objectName()));
+        // The summary values the start empties, each by its name.
+        for (const char* name : {"lExXBETitleShow", "lExTotalFilesShow", "lExFoldersShow", "lExTotalISOsShow",
+                                 "lExTotalSizeShow", "lCrTotaltoCreateShow", "lCrTotalSizeShow", "lFTPXbeTitleShow",
+                                 "lFTPFilesShow", "lFTPFoldersShow", "lFTPTotalFTPsShow", "lFTPTotalSizeShow",
+                                 "lScanXBETitileShow", "lScanFilesShow", "lScanFoldersShow", "lScanTotalFoundShow",
+                                 "lScanTotalSizeShow", "lExpXBETitleShow", "lExpFilesShow", "lExpFoldersShow",
+                                 "lExpTotalSizeShow"})
+            QVERIFY2(w->findChild<QLabel*>(QString::fromLatin1(name)), name);
         // Every summary value is empty but the creation totals.
         for (QLabel* l : w->findChildren<QLabel*>()) {
             if (!l->objectName().endsWith(QStringLiteral("Show")) || l->objectName().contains(QStringLiteral("Used")))
