@@ -12,6 +12,7 @@
 
 #include "core/XDFSMakerUnit.h"
 #include "support/TempDir.h"
+#include "support/XbeFixture.h"
 
 inline constexpr uint64_t kFixedFileTime = 0x01DB2F0A12345678ull;
 
@@ -66,21 +67,7 @@ inline void MakeSparse(const std::string& path, uint64_t size) {
 
 // A minimal game executable: "XBEH", base 0x10000, the certificate at file offset 0x180 holding
 // the title in UTF-16LE.
-inline std::string MakeXbe(const std::u16string& title) {
-  std::string x(0x180 + 0x0C + 80 + 0x40, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) x[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  x.replace(0, 4, "XBEH");
-  put32(0x104, 0x10000);
-  put32(0x108, static_cast<uint32_t>(x.size()));
-  put32(0x118, 0x10180);
-  for (size_t i = 0; i < title.size() && i < 40; ++i) {
-    x[0x18C + 2 * i] = static_cast<char>(title[i] & 0xFF);
-    x[0x18C + 2 * i + 1] = static_cast<char>(title[i] >> 8);
-  }
-  return x;
-}
+inline std::string MakeXbe(const std::u16string& title) { return MakeTestXbe({title, 0x180 + 0x0C + 80 + 0x40}); }
 
 // Every file and folder below `root` (dot-names left out, as the builder does), as relative path ->
 // content, folders with a trailing "/".

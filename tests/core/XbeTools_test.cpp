@@ -1,13 +1,14 @@
 #include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
+#include "support/XbeFixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr uint32_t kBase = 0x10000, kEntry = 0x11223344, kThunk = 0x55667788;
+constexpr uint32_t kBase = kTestXbeBase, kEntry = 0x11223344, kThunk = 0x55667788;
 
 void Put32(std::string &b, size_t off, uint32_t v)
 {
@@ -25,17 +26,7 @@ uint32_t Get32(const std::string &b, size_t off)
 // UTF-16 code units, known entry point and thunk values.
 std::string MakeXbe(const std::u16string &title, uint32_t certOffset = 0x178, size_t size = 0x1000)
 {
-    std::string b(size, '\0');
-    std::memcpy(b.data(), "XBEH", 4);
-    Put32(b, 0x104, kBase);
-    Put32(b, 0x108, uint32_t(size)); // header size
-    Put32(b, 0x118, kBase + certOffset);
-    Put32(b, 0x128, kEntry);
-    Put32(b, 0x158, kThunk);
-    for (size_t i = 0; i < title.size(); ++i) {
-        b[certOffset + 0x0C + 2 * i] = char(title[i] & 0xFF);
-        b[certOffset + 0x0C + 2 * i + 1] = char(title[i] >> 8);
-    }
+    std::string b = MakeTestXbe({title, size, certOffset, 0, kEntry, kThunk});
     for (size_t i = 0x1000; i < size; ++i) b[i] = char(i * 7);
     return b;
 }

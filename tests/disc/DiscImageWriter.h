@@ -9,6 +9,7 @@
 
 #include "core/XdvdfsLayout.h"
 #include "platform/FileStream.h"
+#include "support/XbeFixture.h"
 
 struct TFixtureNode {
   std::string Name;
@@ -46,16 +47,9 @@ inline std::string PatternData(size_t size, uint8_t seed) {
 
 // A console executable whose certificate holds the title.
 inline std::string XbeWithTitle(const std::string& ascii, size_t size = 4096) {
-  std::string x(size, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) x[at + i] = char(uint8_t(v >> (8 * i)));
-  };
-  x.replace(0, 4, "XBEH");
-  put32(0x104, 0x10000);
-  put32(0x108, 0x1000);
-  put32(0x118, 0x10000 + 0x180);
-  for (size_t i = 0; i < ascii.size(); ++i) x[0x180 + 0x0C + 2 * i] = ascii[i];
-  return x;
+  std::u16string title;
+  for (unsigned char c : ascii) title += char16_t(c);
+  return MakeTestXbe({title, size, 0x180, 0x1000});
 }
 
 class TDiscImageWriter {

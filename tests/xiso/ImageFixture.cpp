@@ -6,6 +6,7 @@
 
 #include "core/XdvdfsLayout.h"
 #include "support/TestFolder.h"
+#include "support/XbeFixture.h"
 
 using namespace xdvdfs;
 
@@ -116,19 +117,5 @@ TImageFixture WriteTree(const std::vector<TNode>& root) {
 std::filesystem::path ScratchDir() { return TestCaseFolder("xiso"); }
 
 std::string MakeXbe(const std::u16string& title, size_t pad) {
-  std::string x(0x180 + 0x0C + 80 + 0x100, '\0');
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) x[at + i] = char(v >> (8 * i));
-  };
-  std::memcpy(x.data(), "XBEH", 4);
-  put32(0x104, 0x10000);
-  put32(0x108, static_cast<uint32_t>(x.size()));  // size of the headers
-  put32(0x118, 0x10180);
-  put32(0x128, 0x11111111);
-  put32(0x158, 0x22222222);
-  for (size_t i = 0; i < title.size() && i < 40; ++i) {
-    x[0x180 + 0x0C + 2 * i] = char(title[i] & 0xFF);
-    x[0x180 + 0x0C + 2 * i + 1] = char(title[i] >> 8);
-  }
-  return x + std::string(pad, '\0');
+  return MakeTestXbe({title, 0x180 + 0x0C + 80 + 0x100, 0x180, 0, 0x11111111, 0x22222222}) + std::string(pad, '\0');
 }
