@@ -11,7 +11,7 @@
 #include "support/TempDir.h"
 
 inline std::string DriveScratch(const std::string& name) {
-  std::filesystem::path dir = TestScratchRoot() / "drive";
+  std::filesystem::path dir = ProgramScratchFolder("drive");
   std::filesystem::create_directories(dir);
   return (dir / name).string();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A scratch folder named after the running test (<root>/<area>/<suite>.<test>[.<tag>]), emptied when
+// A scratch folder named after the running test (<root>/<area>-<pid>/<suite>.<test>[.<tag>]), emptied when
 // asked for and left in place afterwards, so what a failed test wrote can be looked at.
 #include <filesystem>
 #include <string>
@@ -13,7 +13,7 @@ inline std::filesystem::path TestCaseFolder(const std::string &area, const std::
     const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     if (!tag.empty()) name += "." + tag;
-    const std::filesystem::path dir = TestScratchRoot() / area / name;
+    const std::filesystem::path dir = ProgramScratchFolder(area) / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -8,20 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "core/XDFSMakerUnit.h"
+#include "support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace fixtures {
 
-fs::path ScratchDir(const std::string& tag) {
-  const char* root = std::getenv("ZT_TEST_TMP");
-  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  fs::path dir = fs::path(root ? root : "/tmp") / "transfer" /
-                 (std::string(info->test_suite_name()) + "." + info->name() + "." + tag);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
+fs::path ScratchDir(const std::string& tag) { return TestCaseFolder("transfer", tag); }
 
 std::string Pattern(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
