@@ -33,9 +33,10 @@ int ListenOn(int port, int* boundPort) {
   return fd;
 }
 
-// A data port P below the system's ephemeral range, with P + 10 free as well: the uploader binds P + 10
-// as its source port, which must not meet a port the system handed to a connection of its own.
-int PickDataPort() {
+// Listens on a data port P below the system's ephemeral range, with P + 10 free as well: the uploader
+// binds P + 10 as its source port, which must not meet a port the system handed to a connection of its
+// own. Gives the listener (P kept from the check on) or -1.
+int ListenOnDataPort(int* port) {
   static std::atomic<int> next{20000 + int(::getpid() % 500) * 20};
   for (int tries = 0; tries < 2000; ++tries) {
     int p = next.fetch_add(20);
@@ -44,12 +45,15 @@ int PickDataPort() {
     int a = ListenOn(p, &got);
     if (a < 0) continue;
     int b = ListenOn(p + 10, &got);
-    ::close(a);
-    if (b < 0) continue;
+    if (b < 0) {
+      ::close(a);
+      continue;
+    }
     ::close(b);
-    return p;
+    *port = p;
+    return a;
   }
-  return 0;
+  return -1;
 }
 
 bool Readable(int fd, int ms) {
@@ -97,6 +101,7 @@ TConsoleStandIn::TConsoleStandIn(std::string root) : TConsoleStandIn(std::move(r
 TConsoleStandIn::TConsoleStandIn(std::string root, TOptions options) : FRoot(std::move(root)), FOptions(std::move(options)) {
   if (!FOptions.PortText) FOptions.PortText = [](int p) { return "Port is " + std::to_string(p); };
   FListener = ListenOn(0, &FPort);
+  if (FOptions.OneDataPort) FDataListener = ListenOnDataPort(&FDataPort);
   FThread = std::thread([this] { Serve(); });
 }
 
@@ -104,6 +109,7 @@ TConsoleStandIn::~TConsoleStandIn() {
   FStop = true;
   if (FThread.joinable()) FThread.join();
   if (FListener >= 0) ::close(FListener);
+  if (FDataListener >= 0) ::close(FDataListener);
 }
 
 std::vector<std::string> TConsoleStandIn::Lines() {
@@ -170,15 +176,15 @@ void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
         records.push_back(line);
       }
       if (records.size() < n) return;
-      int port = 0;
-      int listener = ListenOn(FOptions.DataPort ? FOptions.DataPort : PickDataPort(), &port);
+      int port = FDataPort;
+      int listener = FOptions.OneDataPort ? FDataListener : ListenOnDataPort(&port);
       if (FOptions.RefuseData) {
         ::close(listener);
         listener = -1;
       }
       Send(fd, "226 " + FOptions.PortText(port) + "\r\n");
       ReceiveBulk(fd, peerAddress, records, listener, port);
-      if (listener >= 0) ::close(listener);
+      if (listener >= 0 && listener != FDataListener) ::close(listener);
     } else {
       Send(fd, "502 Command not implemented\r\n");
     }

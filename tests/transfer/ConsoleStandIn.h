@@ -18,7 +18,8 @@ class TConsoleStandIn {
   struct TOptions {
     int ProbeCode = 226;  // reply to "SITE BOOST SUPPORTED": 226, or 202/500/502 when there is no boost
     std::function<std::string(int port)> PortText;  // text after "226 "; default "Port is <P>"
-    int DataPort = 0;             // 0: a free one below the system's ephemeral ports
+    bool OneDataPort = false;     // every job is told one data port P, listened on from the start;
+                                  // else each job gets a free one, all below the ephemeral ports
     bool RefuseData = false;      // name a port nobody listens on
     uint64_t CloseDataAfter = 0;  // > 0: drop the data connection after that many bytes
   };
@@ -58,6 +59,8 @@ class TConsoleStandIn {
   std::string FRoot;
   TOptions FOptions;
   int FListener = -1;
+  int FDataListener = -1;  // the one data port's listener (OneDataPort)
+  int FDataPort = 0;
   int FPort = 0;
   std::atomic<bool> FStop{false};
   std::mutex FMutex;

@@ -1,7 +1,6 @@
 // The bulk upload against the console stand-in: what goes over the control connection, the data
 // connection's ends, and the files that arrive.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -166,7 +165,7 @@ TEST_F(BoostUpload, ImageFromOurBuilderArrivesAsItsFolder) {
 TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
   // both jobs are told the same port, so the second binds P + 10 again at once
   TConsoleStandIn::TOptions options;
-  options.DataPort = 31000 + int(::getpid() % 50) * 11;
+  options.OneDataPort = true;
   Start(options);
   WriteFile(source_ / "A" / "a.bin", Pattern(70000, 7));
   WriteFile(source_ / "B" / "b.bin", Pattern(90000, 8));
@@ -182,7 +181,9 @@ TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
   ASSERT_TRUE(console_->WaitJobs(2));
   for (const auto& job : console_->Jobs()) {
     EXPECT_EQ(job.Error, "");
-    EXPECT_EQ(job.PeerPort, options.DataPort + 10);
+    EXPECT_NE(job.DataPort, 0);
+    EXPECT_EQ(job.DataPort, console_->Jobs().at(0).DataPort);
+    EXPECT_EQ(job.PeerPort, job.DataPort + 10);
   }
   EXPECT_EQ(ReadFile(received_ / "E/games/B/b.bin"), Pattern(90000, 8));
   EXPECT_EQ(console_->Jobs().at(1).Records.at(0), "D,/E/games/B/");
