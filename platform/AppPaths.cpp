@@ -1,6 +1,7 @@
 #include "platform/AppPaths.h"
 
 #include "platform/Errors.h"
+#include "platform/FileStream.h"
 
 #include <cerrno>
 #include <climits>
@@ -52,5 +53,5 @@ void AppPaths::EnsureStateDir() const
 {
     std::error_code ec;
     fs::create_directories(stateDir_, ec);
-    if (ec) throw EZevroError("Cannot create file \"" + stateDir_ + "\". " + ec.message());
+    if (ec) ThrowFileError("create", stateDir_, ec.value());
 }
