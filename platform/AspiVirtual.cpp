@@ -107,14 +107,16 @@ uint8_t TVirtualDrive::Abort(const void* srb) {
 
 uint64_t TVirtualDrive::Capacity(const TVirtualUnit& u) {
   if (u.ImagePath.empty() || u.NoMedium) return 0;
-  uint64_t size = TFileStream::OpenRead(u.ImagePath).Size();
-  uint64_t blocks = (size + 2047) / 2048;
+  return BlocksOf(u, TFileStream::OpenRead(u.ImagePath).Size());
+}
+
+uint64_t TVirtualDrive::BlocksOf(const TVirtualUnit& u, uint64_t imageSize) {
+  uint64_t blocks = (imageSize + 2047) / 2048;
   return u.Layout == TVirtualLayout::Pressed ? blocks + PRESSED_GAME_AREA_BLOCK : blocks;
 }
 
-bool TVirtualDrive::ReadBlocks(TVirtualUnit& u, uint64_t lba, uint64_t count, uint8_t* out) {
+bool TVirtualDrive::ReadBlocks(TVirtualUnit& u, TFileStream& f, uint64_t lba, uint64_t count, uint8_t* out) {
   std::memset(out, 0, count * 2048);
-  TFileStream f = TFileStream::OpenRead(u.ImagePath);
   uint64_t size = f.Size();
   for (uint64_t i = 0; i < count; ++i) {
     uint64_t block = lba + i;
@@ -238,11 +240,13 @@ TAspiExecResult TVirtualDrive::Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs) 
     case 0xA8: {  // READ(12)
       if (!medium) return Check(u, srb, 0x02, 0x3A, 0x00);
       uint64_t lba = LoadBE32(srb.CDBByte + 2), count = LoadBE32(srb.CDBByte + 6);
-      if (lba + count > Capacity(u)) return Check(u, srb, 0x05, 0x21, 0x00);
+      // One open per command: its size gives the capacity, then the blocks are read from it.
+      TFileStream image = TFileStream::OpenRead(u.ImagePath);
+      if (lba + count > BlocksOf(u, image.Size())) return Check(u, srb, 0x05, 0x21, 0x00);
       if (uint64_t(srb.BufLen) < count * 2048) return Check(u, srb, 0x05, 0x24, 0x00);
       for (uint64_t b = lba; b < lba + count; ++b)
         if (u.MediumErrorBlocks.count(b)) return Check(u, srb, 0x03, 0x11, 0x00);
-      ReadBlocks(u, lba, count, srb.BufPointer);
+      ReadBlocks(u, image, lba, count, srb.BufPointer);
       srb.Residual = uint32_t(srb.BufLen - count * 2048);
       if (u.ShortTransfers > 0 && count > 0) {
         --u.ShortTransfers;

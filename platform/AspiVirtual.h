@@ -11,6 +11,8 @@
 
 #include "platform/Aspi.h"
 
+class TFileStream;
+
 // Burned: image sector s is block s. Pressed: the game area starts at block 198144, so image
 // sector s is block s + 198144 and the blocks before it read as zeros.
 enum class TVirtualLayout { Burned, Pressed };
@@ -79,7 +81,8 @@ private:
   TAspiExecResult Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs);
   TAspiExecResult Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint8_t sk, uint8_t asc,
                         uint8_t ascq);
-  bool ReadBlocks(TVirtualUnit& u, uint64_t lba, uint64_t count, uint8_t* out);
+  static uint64_t BlocksOf(const TVirtualUnit& u, uint64_t imageSize);
+  bool ReadBlocks(TVirtualUnit& u, TFileStream& image, uint64_t lba, uint64_t count, uint8_t* out);
   std::vector<TVirtualUnit> FUnits;
 };
 
