@@ -24,6 +24,14 @@ for layer in platform drive core transfer multigame menuindex app; do
         *" $dir "*)
           case " $ok " in *" $dir "*) ;; *) echo "$file includes $inc across the layers"; fail=1 ;; esac ;;
       esac
+      # The picture layer sits below the rest of multigame: it may use only the platform and itself.
+      if [[ "$file" == "$top/multigame/picture/"* ]]; then
+        case $dir in
+          platform | drive | core | transfer | multigame | menuindex | app)
+            [[ $inc == platform/* || $inc == multigame/picture/* ]] ||
+              { echo "$file includes $inc above the picture layer"; fail=1; } ;;
+        esac
+      fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
     if [ "$layer" != app ] && [[ "$file" != "$top/multigame/picture/"* ]]; then
       if grep -En '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" >/dev/null; then
