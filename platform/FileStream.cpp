@@ -91,17 +91,17 @@ void TFileStream::Fail(const char *what, int err) const
 
 // Repeats a read or write call until n bytes are done; a read stops early at the end of the file.
 template <class Call>
-static size_t TransferAll(const TFileStream &f, Call call, size_t n, bool writing, void (*fail)(const TFileStream &, const char *, int))
+static size_t TransferAll(const TFileStream &f, Call call, size_t n, bool writing)
 {
     size_t done = 0;
     while (done < n) {
         const ssize_t r = call(done);
         if (r < 0) {
             if (errno == EINTR) continue;
-            fail(f, writing ? "write" : "read", errno);
+            ThrowFileError(writing ? "write" : "read", f.Path(), errno);
         }
         if (r == 0) {
-            if (writing) fail(f, "write", ENOSPC);
+            if (writing) ThrowFileError("write", f.Path(), ENOSPC);
             break;
         }
         done += size_t(r);
@@ -109,15 +109,10 @@ static size_t TransferAll(const TFileStream &f, Call call, size_t n, bool writin
     return done;
 }
 
-void TFileStream::FailOn(const TFileStream &f, const char *what, int err)
-{
-    f.Fail(what, err);
-}
-
 size_t TFileStream::Read(void *buf, size_t n)
 {
     auto *p = static_cast<char *>(buf);
-    return TransferAll(*this, [&](size_t done) { return ::read(fd_, p + done, n - done); }, n, false, FailOn);
+    return TransferAll(*this, [&](size_t done) { return ::read(fd_, p + done, n - done); }, n, false);
 }
 
 void TFileStream::ReadExact(void *buf, size_t n)
@@ -128,21 +123,21 @@ void TFileStream::ReadExact(void *buf, size_t n)
 void TFileStream::Write(const void *buf, size_t n)
 {
     auto *p = static_cast<const char *>(buf);
-    TransferAll(*this, [&](size_t done) { return ::write(fd_, p + done, n - done); }, n, true, FailOn);
+    TransferAll(*this, [&](size_t done) { return ::write(fd_, p + done, n - done); }, n, true);
 }
 
 size_t TFileStream::PRead(void *buf, size_t n, uint64_t offset)
 {
     auto *p = static_cast<char *>(buf);
     return TransferAll(*this, [&](size_t done) { return ::pread(fd_, p + done, n - done, off_t(offset + done)); },
-                       n, false, FailOn);
+                       n, false);
 }
 
 void TFileStream::PWrite(const void *buf, size_t n, uint64_t offset)
 {
     auto *p = static_cast<const char *>(buf);
     TransferAll(*this, [&](size_t done) { return ::pwrite(fd_, p + done, n - done, off_t(offset + done)); }, n,
-                true, FailOn);
+                true);
 }
 
 void TFileStream::Seek(uint64_t pos)

@@ -49,7 +49,6 @@ public:
 private:
     TFileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     [[noreturn]] void Fail(const char *what, int err) const;
-    static void FailOn(const TFileStream &f, const char *what, int err);
 
     int fd_ = -1;
     std::string path_;
