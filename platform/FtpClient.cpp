@@ -1,4 +1,5 @@
 #include "platform/FtpClient.h"
+#include "platform/SafeName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -218,10 +219,7 @@ std::vector<TFtpListItem> ParseFtpListing(std::string_view text, int currentYear
   return ParseListing(text, currentYear, 12);
 }
 
-bool IsSafeListedName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && name.find('/') == name.npos &&
-         name.find('\0') == name.npos;
-}
+bool IsSafeListedName(std::string_view name) { return IsSafeNameComponent(name); }
 
 void CheckSafeListedName(std::string_view name) {
   if (!IsSafeListedName(name)) {

@@ -4,6 +4,7 @@
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -12,13 +13,6 @@
 namespace {
 
 constexpr uint64_t k4GiB = 1ull << 32;
-
-std::string Lower(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return s;
-}
 
 std::string Quoted(const std::string& text, std::string_view englishKey) {
   return "\"" + text + "\" " + Lang.Text(englishKey);
@@ -138,7 +132,7 @@ void TFTPFileListHolder::MakeJob(uint8_t kind, const std::string& path, const st
 
 void TFTPFileListHolder::AddJob(const std::string& path, const std::string& boxDir) {
   size_t dot = path.rfind('.');
-  bool iso = dot != std::string::npos && Lower(path.substr(dot)) == ".iso";
+  bool iso = dot != std::string::npos && LowerAscii(path.substr(dot)) == ".iso";
   MakeJob(iso ? 1 : 0, path, boxDir);
 }
 
@@ -147,9 +141,9 @@ void TFTPFileListHolder::AddImageJob(const std::string& path, const std::string&
 }
 
 void TFTPFileListHolder::Add(std::unique_ptr<TFTPFileList> job) {
-  std::string key = Lower(job->Path);
+  std::string key = LowerAscii(job->Path);
   for (const auto& queued : FJobs) {
-    if (Lower(queued->Path) == key) throw EZevroError(Quoted(job->Path, "is allready selected!"));
+    if (LowerAscii(queued->Path) == key) throw EZevroError(Quoted(job->Path, "is allready selected!"));
   }
   TFTPFileList* added = job.get();
   FJobs.push_back(std::move(job));
@@ -186,9 +180,9 @@ void TFTPFileListHolder::RemoveByPath(const std::string& path) {
 }
 
 TFTPFileList* TFTPFileListHolder::FindByPath(const std::string& path) const {
-  std::string key = Lower(path);
+  std::string key = LowerAscii(path);
   for (auto it = FJobs.rbegin(); it != FJobs.rend(); ++it) {
-    if (Lower((*it)->Path) == key) return it->get();
+    if (LowerAscii((*it)->Path) == key) return it->get();
   }
   return nullptr;
 }
