@@ -8,7 +8,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/FileStream.h"
-#include "support/TempDir.h"
+#include "support/TestFolder.h"
 
 inline std::string DriveScratch(const std::string& name) {
   std::filesystem::path dir = ProgramScratchFolder("drive");

@@ -14,13 +14,6 @@ inline std::filesystem::path TestScratchRoot()
     return root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
 }
 
-// This program's own folder below the scratch root, <root>/<area>-<pid>: programs (or copies of one
-// program) running at the same time never meet in one folder.
-inline std::filesystem::path ProgramScratchFolder(const std::string &area)
-{
-    return TestScratchRoot() / (area + "-" + std::to_string(::getpid()));
-}
-
 inline void WriteWholeFile(const std::string &path, const std::string &bytes)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
