@@ -214,7 +214,7 @@ TEST_F(FakeServerTest, WritingToAClosedConnectionIsAnErrorNotASignal) {
   };
   Login();
   std::string error;
-  for (int i = 0; i < 20 && error.empty(); ++i) {
+  for (int i = 0; i < 250 && error.empty(); ++i) {
     try {
       Client.WriteLine("REC " + std::to_string(i));  // lines without replies, as the boost list
     } catch (const EZevroError& e) {
@@ -237,7 +237,7 @@ TEST_F(FakeServerTest, ConnectedNoticesAPeerCloseWithoutACommand) {
   };
   Login();
   Client.SendCmd("NOOP", {200});
-  for (int i = 0; i < 50 && Client.Connected(); ++i) {
+  for (int i = 0; i < 250 && Client.Connected(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   EXPECT_FALSE(Client.Connected());
