@@ -11,14 +11,10 @@
 
 using namespace fixtures;
 
-TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
-  auto source = ScratchDir("source");
-  WriteFile(source / "Demo" / "default.xbe", Pattern(1000, 1));
-  WriteFile(source / "Demo" / "media" / "intro.bik", Pattern(5000, 2));
-  TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
+namespace {
 
-  TFakeFtpServer server;
-  TFtpClient client;
+// A passive client logged in on `server`, its login left out of the transcript.
+void LogIn(TFtpClient& client, TFakeFtpServer& server) {
   client.Host = "127.0.0.1";
   client.Port = server.Port();
   client.Username = server.User;
@@ -27,6 +23,19 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
   client.Passive = true;
   client.Connect(0);
   server.ClearTranscript();
+}
+
+}  // namespace
+
+TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
+  auto source = ScratchDir("source");
+  WriteFile(source / "Demo" / "default.xbe", Pattern(1000, 1));
+  WriteFile(source / "Demo" / "media" / "intro.bik", Pattern(5000, 2));
+  TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
+
+  TFakeFtpServer server;
+  TFtpClient client;
+  LogIn(client, server);
 
   TRecordingDisplay display;
   upload::TUploadProgress progress(display);
@@ -49,18 +58,6 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
 }
 
 namespace {
-
-// A passive client logged in on `server`, its login left out of the transcript.
-void LogIn(TFtpClient& client, TFakeFtpServer& server) {
-  client.Host = "127.0.0.1";
-  client.Port = server.Port();
-  client.Username = server.User;
-  client.Password = server.Password;
-  client.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
-  client.Passive = true;
-  client.Connect(0);
-  server.ClearTranscript();
-}
 
 std::string Upper(std::string s) {
   for (char& c : s)
