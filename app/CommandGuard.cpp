@@ -5,28 +5,25 @@
 
 #include <exception>
 
-
-bool ShowCaughtException()
-{
-    try {
-        throw;
-    } catch (const EAbort&) {
-        return false;
-    } catch (const std::exception& e) {
-        ShowMessageBox(e.what(), TMsgKind::Error, mbOK);
-    } catch (...) {
-        ShowMessageBox("Unknown error", TMsgKind::Error, mbOK);
-    }
-    return true;
+bool ShowCaughtException() {
+  try {
+    throw;
+  } catch (const EAbort&) {
+    return false;
+  } catch (const std::exception& e) {
+    ShowMessageBox(e.what(), TMsgKind::Error, mbOK);
+  } catch (...) {
+    ShowMessageBox("Unknown error", TMsgKind::Error, mbOK);
+  }
+  return true;
 }
 
-bool Guarded(const std::function<void()>& command)
-{
-    try {
-        command();
-        return true;
-    } catch (...) {
-        ShowCaughtException();
-        return false;
-    }
+bool Guarded(const std::function<void()>& command) {
+  try {
+    command();
+    return true;
+  } catch (...) {
+    ShowCaughtException();
+    return false;
+  }
 }

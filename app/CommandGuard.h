@@ -11,7 +11,6 @@ bool Guarded(const std::function<void()>& command);
 
 // Wraps a slot body so a connection runs it guarded: connect(b, &QPushButton::clicked, this, Guard(...)).
 template <class F>
-auto Guard(F body)
-{
-    return [body = std::move(body)](auto&&...) { Guarded(body); };
+auto Guard(F body) {
+  return [body = std::move(body)](auto&&...) { Guarded(body); };
 }

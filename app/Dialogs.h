@@ -9,13 +9,13 @@ class QWidget;
 // Filters are written in the program's form: "description|pattern|description|pattern", patterns
 // separated by ";" ("xbe files (*.xbe)|*.xbe").
 struct IFileDialogs {
-    virtual ~IFileDialogs() = default;
-    // The chosen path, or empty when cancelled. FilterIndex is 1-based, in and out.
-    virtual QString OpenFile(QWidget* parent, const QString& filter, int& filterIndex,
-                             const QString& initialDir, const QString& caption) = 0;
-    virtual QString SaveFile(QWidget* parent, const QString& filter, int& filterIndex,
-                             const QString& initialPath, const QString& caption) = 0;
-    virtual QString BrowseFolder(QWidget* parent, const QString& startDir, const QString& caption) = 0;
+  virtual ~IFileDialogs() = default;
+  // The chosen path, or empty when cancelled. FilterIndex is 1-based, in and out.
+  virtual QString OpenFile(QWidget* parent, const QString& filter, int& filterIndex,
+                           const QString& initialDir, const QString& caption) = 0;
+  virtual QString SaveFile(QWidget* parent, const QString& filter, int& filterIndex,
+                           const QString& initialPath, const QString& caption) = 0;
+  virtual QString BrowseFolder(QWidget* parent, const QString& startDir, const QString& caption) = 0;
 };
 
 // Installs the dialogs used from now on (nullptr: the Qt dialogs); returns the previous one.
@@ -34,17 +34,17 @@ std::string BrowseForFolder(QWidget* parent);
 // A dialog component like the window's open and save dialogs: a filter and the last choice, run
 // through the seam.
 class TFileDialog {
-public:
-    enum Kind { Open, Save };
-    explicit TFileDialog(Kind kind = Open, QString filter = {}) : Filter(std::move(filter)), FKind(kind) {}
-    bool Execute(QWidget* parent);
+ public:
+  enum Kind { Open, Save };
+  explicit TFileDialog(Kind kind = Open, QString filter = {}) : Filter(std::move(filter)), FKind(kind) {}
+  bool Execute(QWidget* parent);
 
-    QString Filter;
-    int FilterIndex = 1;
-    QString FileName;
-    QString InitialDir;
-    QString Title;
+  QString Filter;
+  int FilterIndex = 1;
+  QString FileName;
+  QString InitialDir;
+  QString Title;
 
-private:
-    Kind FKind;
+ private:
+  Kind FKind;
 };

@@ -8,18 +8,18 @@
 class QAbstractScrollArea;
 
 class TExDragDrop : public QObject {
-    Q_OBJECT
-public:
-    TExDragDrop(QAbstractScrollArea* target, const QString& name);
+  Q_OBJECT
+ public:
+  TExDragDrop(QAbstractScrollArea* target, const QString& name);
 
-    QStringList Items;
+  QStringList Items;
 
-signals:
-    void Dropped(int itemsCount);
+ signals:
+  void Dropped(int itemsCount);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    QAbstractScrollArea* FTarget;
+ private:
+  QAbstractScrollArea* FTarget;
 };

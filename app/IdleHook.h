@@ -5,21 +5,21 @@
 #include <functional>
 
 class TIdleHook : public QObject {
-    Q_OBJECT
-public:
-    explicit TIdleHook(QObject* parent = nullptr);
-    ~TIdleHook() override;
+  Q_OBJECT
+ public:
+  explicit TIdleHook(QObject* parent = nullptr);
+  ~TIdleHook() override;
 
-    std::function<void()> OnIdle;
-    // Asks for one run of OnIdle once the queue is empty.
-    void Kick();
-    int Runs() const { return FRuns; }
+  std::function<void()> OnIdle;
+  // Asks for one run of OnIdle once the queue is empty.
+  void Kick();
+  int Runs() const { return FRuns; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
-    void Run();
-    bool FPending = false;
-    int FRuns = 0;
+ private:
+  void Run();
+  bool FPending = false;
+  int FRuns = 0;
 };

@@ -5,10 +5,10 @@
 #include <vector>
 
 class TImageList {
-public:
-    QIcon Icon(int index) const;
-    int Count() const { return int(FIcons.size()); }
-    std::vector<QIcon> FIcons;
+ public:
+  QIcon Icon(int index) const;
+  int Count() const { return int(FIcons.size()); }
+  std::vector<QIcon> FIcons;
 };
 
 TImageList MakeImageList1();

@@ -5,24 +5,24 @@
 #include <QTabWidget>
 
 class TLeftTabBar : public QTabBar {
-    Q_OBJECT
-public:
-    explicit TLeftTabBar(QWidget* parent = nullptr);
-    // The width a tab needs for its caption in bold plus picture and margins.
-    int NeededWidth(int index) const;
+  Q_OBJECT
+ public:
+  explicit TLeftTabBar(QWidget* parent = nullptr);
+  // The width a tab needs for its caption in bold plus picture and margins.
+  int NeededWidth(int index) const;
 
-protected:
-    QSize tabSizeHint(int index) const override;
-    QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
-    void paintEvent(QPaintEvent* event) override;
+ protected:
+  QSize tabSizeHint(int index) const override;
+  QSize minimumTabSizeHint(int index) const override { return tabSizeHint(index); }
+  void paintEvent(QPaintEvent* event) override;
 };
 
 class TPageControl : public QTabWidget {
-    Q_OBJECT
-public:
-    explicit TPageControl(QWidget* parent = nullptr);
-    TLeftTabBar* LeftTabBar() const { return FBar; }
+  Q_OBJECT
+ public:
+  explicit TPageControl(QWidget* parent = nullptr);
+  TLeftTabBar* LeftTabBar() const { return FBar; }
 
-private:
-    TLeftTabBar* FBar;
+ private:
+  TLeftTabBar* FBar;
 };

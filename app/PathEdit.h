@@ -7,33 +7,33 @@
 #include <QWidget>
 
 class TPathEdit : public QWidget {
-    Q_OBJECT
-public:
-    enum Kind { File, Folder };
-    explicit TPathEdit(Kind kind, QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  enum Kind { File, Folder };
+  explicit TPathEdit(Kind kind, QWidget* parent = nullptr);
 
-    QString text() const { return FEdit->text(); }
-    void setText(const QString& text) { FEdit->setText(text); }
-    // A field that can only be filled through its dialog.
-    void SetTypingAllowed(bool on) { FEdit->setReadOnly(!on); }
-    void SetOwnDialog(bool on) { FOwnDialog = on; }
+  QString text() const { return FEdit->text(); }
+  void setText(const QString& text) { FEdit->setText(text); }
+  // A field that can only be filled through its dialog.
+  void SetTypingAllowed(bool on) { FEdit->setReadOnly(!on); }
+  void SetOwnDialog(bool on) { FOwnDialog = on; }
 
-    QLineEdit* Edit() const { return FEdit; }
-    QToolButton* Button() const { return FButton; }
+  QLineEdit* Edit() const { return FEdit; }
+  QToolButton* Button() const { return FButton; }
 
-    QString Filter;        // file fields: "description|pattern"
-    QString InitialDir;    // where the own dialog starts
+  QString Filter;      // file fields: "description|pattern"
+  QString InitialDir;  // where the own dialog starts
 
-    // Runs the browse button's action (as a click does).
-    void Browse();
+  // Runs the browse button's action (as a click does).
+  void Browse();
 
-signals:
-    void ButtonClicked();
-    void AfterDialog(const QString& chosen);
+ signals:
+  void ButtonClicked();
+  void AfterDialog(const QString& chosen);
 
-private:
-    Kind FKind;
-    bool FOwnDialog = true;
-    QLineEdit* FEdit;
-    QToolButton* FButton;
+ private:
+  Kind FKind;
+  bool FOwnDialog = true;
+  QLineEdit* FEdit;
+  QToolButton* FButton;
 };

@@ -8,37 +8,37 @@
 #include <QDialog>
 
 class TProgressWindowBase : public QDialog {
-    Q_OBJECT
-public:
-    enum { mrOk = 1, mrCancel = 2, mrAbort = 3 };
+  Q_OBJECT
+ public:
+  enum { mrOk = 1, mrCancel = 2, mrAbort = 3 };
 
-    explicit TProgressWindowBase(QWidget* parent = nullptr);
+  explicit TProgressWindowBase(QWidget* parent = nullptr);
 
-    // The wait between showing and starting; tests set it to 0.
-    static int DefaultStartDelayMs;
-    int StartDelayMs = DefaultStartDelayMs;
+  // The wait between showing and starting; tests set it to 0.
+  static int DefaultStartDelayMs;
+  int StartDelayMs = DefaultStartDelayMs;
 
-    // Shows the window modally and returns the work's result.
-    int Execute();
-    bool Running() const { return FRunning; }
-    TUiPump& Pump() { return FPump; }
-    // Only the work ends the window.
-    void reject() override;
+  // Shows the window modally and returns the work's result.
+  int Execute();
+  bool Running() const { return FRunning; }
+  TUiPump& Pump() { return FPump; }
+  // Only the work ends the window.
+  void reject() override;
 
-protected:
-    // The work; returns the modal result. An exception other than the silent abort is shown as an
-    // error (before the window ends) and gives mrCancel; the silent abort gives mrAbort.
-    virtual int Run() = 0;
+ protected:
+  // The work; returns the modal result. An exception other than the silent abort is shown as an
+  // error (before the window ends) and gives mrCancel; the silent abort gives mrAbort.
+  virtual int Run() = 0;
 
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
-private:
-    void Start();
+ private:
+  void Start();
 
-    bool FStarted = false;
-    bool FRunning = false;
-    bool FDone = false;
-    TUiPump FPump;
+  bool FStarted = false;
+  bool FRunning = false;
+  bool FDone = false;
+  TUiPump FPump;
 };

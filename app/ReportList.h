@@ -12,49 +12,49 @@
 void KeepSelectionVisible(QAbstractItemView* view);
 
 struct TListColumn {
-    QString Caption;
-    int Width = 100;
-    Qt::Alignment Align = Qt::AlignLeft;
+  QString Caption;
+  int Width = 100;
+  Qt::Alignment Align = Qt::AlignLeft;
 };
 
 class TListView : public QTreeWidget {
-    Q_OBJECT
-public:
-    explicit TListView(QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  explicit TListView(QWidget* parent = nullptr);
 
-    void SetColumns(const std::vector<TListColumn>& columns);
-    void SetColumnCaption(int column, const QString& caption);
-    QString ColumnCaption(int column) const;
-    void SetCheckBoxes(bool on) { FCheckBoxes = on; }
-    bool CheckBoxes() const { return FCheckBoxes; }
-    void SetMultiSelect(bool on);
+  void SetColumns(const std::vector<TListColumn>& columns);
+  void SetColumnCaption(int column, const QString& caption);
+  QString ColumnCaption(int column) const;
+  void SetCheckBoxes(bool on) { FCheckBoxes = on; }
+  bool CheckBoxes() const { return FCheckBoxes; }
+  void SetMultiSelect(bool on);
 
-    int Count() const { return topLevelItemCount(); }
-    QTreeWidgetItem* Row(int index) const { return topLevelItem(index); }
-    int IndexOf(QTreeWidgetItem* row) const { return indexOfTopLevelItem(row); }
+  int Count() const { return topLevelItemCount(); }
+  QTreeWidgetItem* Row(int index) const { return topLevelItem(index); }
+  int IndexOf(QTreeWidgetItem* row) const { return indexOfTopLevelItem(row); }
 
-    // Appends a row; the sub-items fill columns 1, 2, ...
-    QTreeWidgetItem* AddRow(const QString& caption, const QStringList& subItems = {});
-    void DeleteRow(QTreeWidgetItem* row);
-    static QString SubItem(const QTreeWidgetItem* row, int subIndex);
-    static void SetSubItem(QTreeWidgetItem* row, int subIndex, const QString& text);
+  // Appends a row; the sub-items fill columns 1, 2, ...
+  QTreeWidgetItem* AddRow(const QString& caption, const QStringList& subItems = {});
+  void DeleteRow(QTreeWidgetItem* row);
+  static QString SubItem(const QTreeWidgetItem* row, int subIndex);
+  static void SetSubItem(QTreeWidgetItem* row, int subIndex, const QString& text);
 
-    bool Checked(const QTreeWidgetItem* row) const;
-    void SetChecked(QTreeWidgetItem* row, bool on);
-    void SetRowPicture(QTreeWidgetItem* row, const QIcon& icon) { row->setIcon(0, icon); }
+  bool Checked(const QTreeWidgetItem* row) const;
+  void SetChecked(QTreeWidgetItem* row, bool on);
+  void SetRowPicture(QTreeWidgetItem* row, const QIcon& icon) { row->setIcon(0, icon); }
 
-    // First row from Start whose caption equals Text (optionally ignoring case), or nullptr.
-    QTreeWidgetItem* FindCaption(const QString& text, bool ignoreCase = false, int start = 0) const;
-    // First row whose sub-item equals Text exactly, or nullptr.
-    QTreeWidgetItem* FindSubItem(int subIndex, const QString& text) const;
+  // First row from Start whose caption equals Text (optionally ignoring case), or nullptr.
+  QTreeWidgetItem* FindCaption(const QString& text, bool ignoreCase = false, int start = 0) const;
+  // First row whose sub-item equals Text exactly, or nullptr.
+  QTreeWidgetItem* FindSubItem(int subIndex, const QString& text) const;
 
-    // The first selected row in list order (the "Selected" of a report list), or nullptr.
-    QTreeWidgetItem* Selected() const;
-    std::vector<QTreeWidgetItem*> SelectedRows() const;
-    std::vector<QTreeWidgetItem*> CheckedRows() const;
-    // Selects and, when Focus, makes the row current, as a programmatic selection does.
-    void SelectRow(QTreeWidgetItem* row, bool focus);
+  // The first selected row in list order (the "Selected" of a report list), or nullptr.
+  QTreeWidgetItem* Selected() const;
+  std::vector<QTreeWidgetItem*> SelectedRows() const;
+  std::vector<QTreeWidgetItem*> CheckedRows() const;
+  // Selects and, when Focus, makes the row current, as a programmatic selection does.
+  void SelectRow(QTreeWidgetItem* row, bool focus);
 
-private:
-    bool FCheckBoxes = false;
+ private:
+  bool FCheckBoxes = false;
 };

@@ -6,18 +6,18 @@
 #include <functional>
 
 class TUiPump {
-public:
-    explicit TUiPump(int intervalMs = 30) : FInterval(intervalMs) {}
+ public:
+  explicit TUiPump(int intervalMs = 30) : FInterval(intervalMs) {}
 
-    // True when an update is due now (or forced); the next one is then at least an interval away.
-    bool Due(bool force = false);
-    // Runs Update and processes events when due.
-    void Tick(const std::function<void()>& update, bool force = false);
-    int Pumps() const { return FPumps; }
+  // True when an update is due now (or forced); the next one is then at least an interval away.
+  bool Due(bool force = false);
+  // Runs Update and processes events when due.
+  void Tick(const std::function<void()>& update, bool force = false);
+  int Pumps() const { return FPumps; }
 
-private:
-    int FInterval;
-    int FPumps = 0;
-    bool FStarted = false;
-    QElapsedTimer FClock;
+ private:
+  int FInterval;
+  int FPumps = 0;
+  bool FStarted = false;
+  QElapsedTimer FClock;
 };

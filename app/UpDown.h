@@ -7,20 +7,20 @@
 class QToolButton;
 
 class TUpDown : public QWidget {
-    Q_OBJECT
-public:
-    TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent = nullptr);
+  Q_OBJECT
+ public:
+  TUpDown(QLineEdit* associate, int min, int max, int position, QWidget* parent = nullptr);
 
-    int Min() const { return FMin; }
-    int Max() const { return FMax; }
-    int Position() const { return FPosition; }
-    void SetPosition(int position);
-    void Step(int delta);
+  int Min() const { return FMin; }
+  int Max() const { return FMax; }
+  int Position() const { return FPosition; }
+  void SetPosition(int position);
+  void Step(int delta);
 
-signals:
-    void Changed(int position);
+ signals:
+  void Changed(int position);
 
-private:
-    QLineEdit* FAssociate;
-    int FMin, FMax, FPosition;
+ private:
+  QLineEdit* FAssociate;
+  int FMin, FMax, FPosition;
 };

@@ -7,15 +7,13 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral(ZT_APP_TITLE));
-    ApplyAppStyle();
-    InstallQtMessageBox();
-    TfMain* window = CreateMainWindow(AppPaths::ForProcess());
-    if (!window)
-        return 1;
-    window->show();
-    return app.exec();
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral(ZT_APP_TITLE));
+  ApplyAppStyle();
+  InstallQtMessageBox();
+  TfMain* window = CreateMainWindow(AppPaths::ForProcess());
+  if (!window) return 1;
+  window->show();
+  return app.exec();
 }

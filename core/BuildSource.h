@@ -16,21 +16,21 @@ class TBuildSource;
 
 // One entry of a directory table being written.
 struct TEntradaDir {
-  std::string Name;        // the bytes as they stand in the table (8-bit, 1 to 255 of them)
-  uint64_t Size = 0;       // a file: its bytes; a folder: its table's bytes (0 for an empty folder)
+  std::string Name;   // the bytes as they stand in the table (8-bit, 1 to 255 of them)
+  uint64_t Size = 0;  // a file: its bytes; a folder: its table's bytes (0 for an empty folder)
   uint32_t StartSector = 0;
   uint32_t SectorCount = 0;
   bool IsFolder = false;
-  uint16_t RightOffset = 0;  // next entry in name order, 4-byte units from the table's start; 0 = last
-  uint16_t LeftOffset = 0;   // always 0
-  int Attributes = 0;        // bit 0 read-only, 1 hidden, 2 system, 4 folder, 5 archive
-  std::string SourcePath;    // where its source finds it (a local path, a console path)
+  uint16_t RightOffset = 0;    // next entry in name order, 4-byte units from the table's start; 0 = last
+  uint16_t LeftOffset = 0;     // always 0
+  int Attributes = 0;          // bit 0 read-only, 1 hidden, 2 system, 4 folder, 5 archive
+  std::string SourcePath;      // where its source finds it (a local path, a console path)
   int32_t ImageFolderId = -1;  // a folder taken from a game image: its id there
   int64_t ImageSector = -1;    // a file taken from a game image: its first sector there
 
-  TBuildSource* Source = nullptr;  // lists this folder / copies this file; unset = the parent's
-  std::string ProgressName;        // the name progress calls and messages show for it
-  uint32_t Offset = 0;             // byte position in its table
+  TBuildSource* Source = nullptr;       // lists this folder / copies this file; unset = the parent's
+  std::string ProgressName;             // the name progress calls and messages show for it
+  uint32_t Offset = 0;                  // byte position in its table
   std::unique_ptr<TFolderPlan> Folder;  // a non-empty folder: what it holds
 };
 

@@ -51,7 +51,7 @@ namespace XDFSMakerUnit {
 namespace {
 
 class TConsoleSource : public TBuildSource {
-public:
+ public:
   TConsoleSource(TXBOX_FILESYSTEM& builder) : B(builder) {
     Client.OnWork = [this](TFtpWorkMode, uint64_t count) { FtpWork(count); };
     SetUpClient(Client, 65535);
@@ -106,12 +106,11 @@ public:
     return true;
   }
 
-private:
+ private:
   // Reports work of a running fetch; an abort ends it (and the build) with the silent abort.
   void FtpWork(uint64_t count) {
     if (B.Abort) {
-      ShowMessageBox(Lang.Text("ISO Creation") + " " + Lang.Text("Aborted"), TMsgKind::Information,
-                     mbOK);
+      ShowMessageBox(Lang.Text("ISO Creation") + " " + Lang.Text("Aborted"), TMsgKind::Information, mbOK);
       ::Abort();
     }
     if (Fetching() && B.OnProgress) {

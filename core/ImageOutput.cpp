@@ -41,7 +41,9 @@ uint8_t* TImageOutput::Reserve(size_t n) {
   return buffer_.data() + fill_;
 }
 
-void TImageOutput::Commit(size_t n) { fill_ += n; }
+void TImageOutput::Commit(size_t n) {
+  fill_ += n;
+}
 
 void TImageOutput::WriteAt(uint64_t offset, std::span<const uint8_t> data) {
   if (offset + data.size() > Size()) throw std::out_of_range("write beyond the image's end");

@@ -66,7 +66,8 @@ class TImageGameSource : public TBuildSource {
     size_t have = 0, at = 0;  // read-ahead in the buffer: `have` bytes, the next sector at `at`
     auto readAt = [&](uint64_t offset, uint8_t* into, size_t n) {
       // PRead gives fewer bytes only at the end of the file.
-      if (in.PRead(into, n, offset) < n) throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
+      if (in.PRead(into, n, offset) < n)
+        throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
     };
     while (done < whole) {
       if (builder.Abort) ::Abort();

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <numeric>
@@ -34,7 +34,8 @@ constexpr uint64_t kTailBytes = 32 * 32768;
 
 uint8_t AttributeByte(const TEntradaDir& e) {
   uint8_t b = e.IsFolder ? xdvdfs::kAttrDirectory : xdvdfs::kAttrArchive;
-  b |= static_cast<uint8_t>(e.Attributes & (xdvdfs::kAttrReadOnly | xdvdfs::kAttrHidden | xdvdfs::kAttrSystem));
+  b |= static_cast<uint8_t>(e.Attributes &
+                            (xdvdfs::kAttrReadOnly | xdvdfs::kAttrHidden | xdvdfs::kAttrSystem));
   return b;
 }
 
@@ -313,7 +314,8 @@ std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool is
   for (TEntradaDir& e : plan->Entries) {
     const uint64_t at = xdvdfs::PlaceEntry(pos, e.Name.size());
     if (at >= kMaxTableOffset)
-      throw EZevroError(Quoted(plan->ProgressName) + " holds too many entries for one folder of a disc image");
+      throw EZevroError(Quoted(plan->ProgressName) +
+                        " holds too many entries for one folder of a disc image");
     e.Offset = static_cast<uint32_t>(at);
     pos = xdvdfs::AfterEntry(at, e.Name.size());
   }
@@ -398,8 +400,7 @@ void TXBOX_FILESYSTEM::RefuseOutputInsideSources(const std::string& imageFile,
   }
 }
 
-bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::string& source,
-                                   bool fromFtp) {
+bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::string& source, bool fromFtp) {
   TLocalSource local(*this);
   Local = &local;
   GameSources.clear();
@@ -453,8 +454,7 @@ bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::stri
   } catch (...) {
     try {
       Out->Flush();
-    } catch (...) {
-    }
+    } catch (...) {}
     throw;
   }
   return complete;

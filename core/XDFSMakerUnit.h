@@ -23,16 +23,15 @@ namespace XDFSMakerUnit {
 
 // Called after every piece of file data written.
 using TXboxProgressProc = std::function<void(const std::string& FileName, uint64_t TotalSize,
-                                             uint64_t FileSize, uint64_t FilePos,
-                                             uint64_t BytesWritten)>;
+                                             uint64_t FileSize, uint64_t FilePos, uint64_t BytesWritten)>;
 
 // One game of a multigame image: a game folder, or a game image read through TxISO.
 class TGame {
  public:
-  std::string EntryFile;    // the menu entry file, or empty
-  std::string Path;         // the game folder or the game image
-  uint64_t Size = 0;        // the game's bytes plus the entry and picture files that exist
-  std::string PictureFile;  // the menu picture, or empty
+  std::string EntryFile;         // the menu entry file, or empty
+  std::string Path;              // the game folder or the game image
+  uint64_t Size = 0;             // the game's bytes plus the entry and picture files that exist
+  std::string PictureFile;       // the menu picture, or empty
   std::unique_ptr<TxISO> Image;  // an image game's reader
 
   TGame();
@@ -65,13 +64,13 @@ std::string GameFolderName(const TGame& game, size_t position);
 class TXBOX_FILESYSTEM {
  public:
   bool Abort = false;
-  uint64_t TotalSize = 0;     // bytes expected in all; only passed to the progress procedure
-  uint64_t BytesWritten = 0;  // bytes of file data (and counted zero fill) written so far
+  uint64_t TotalSize = 0;        // bytes expected in all; only passed to the progress procedure
+  uint64_t BytesWritten = 0;     // bytes of file data (and counted zero fill) written so far
   uint64_t CurrentFileSize = 0;  // console source: size of the file being fetched
   std::string RootFolder;
   std::string ImageFile;
   TGameList Games;
-  uint64_t ExtraSize = 0;  // total bytes below RootFolder
+  uint64_t ExtraSize = 0;   // total bytes below RootFolder
   std::string CurrentName;  // console source: path of the file being fetched
   TXboxProgressProc OnProgress;
   // The creation time stored in the descriptor, as a file time (100 ns since 1601, UTC). Unset:
@@ -89,8 +88,7 @@ class TXBOX_FILESYSTEM {
   // Measures the local root folder: ExtraSize, TotalSize; BytesWritten := 0.
   void SetSource(const std::string& rootFolder);
   // Adds a game folder or game image; raises (and adds nothing) when the path does not exist.
-  void AddGame(const std::string& gamePath, const std::string& entryFile,
-               const std::string& pictureFile);
+  void AddGame(const std::string& gamePath, const std::string& entryFile, const std::string& pictureFile);
   // Writes the whole image. False when aborted, or when a local Source is empty or no folder (then
   // no file is created). Errors (unreadable source, a tree that cannot be stored, a file that
   // changed) raise EZevroError; an abort inside a console or game-image copy raises EAbort.
@@ -104,8 +102,7 @@ class TXBOX_FILESYSTEM {
   std::vector<uint8_t>& CopyBuffer() { return Buffer; }
   // The game-folder and image-root additions: the game's entry file, then its picture, each when
   // EntryFile is set and the file exists. `folderProgress` prefixes their progress names.
-  void AddGameFiles(const TGame& game, const std::string& folderProgress,
-                    std::vector<TEntradaDir>& out);
+  void AddGameFiles(const TGame& game, const std::string& folderProgress, std::vector<TEntradaDir>& out);
   // A file copied from a local path by the local rules (64 KiB pieces, zero fill counted, clean
   // abort before each piece).
   bool CopyLocalFile(const TEntradaDir& file);
@@ -130,5 +127,5 @@ std::string ImageNameFromLocal(const std::string& name, const std::string& where
 }  // namespace XDFSMakerUnit
 
 using XDFSMakerUnit::TGameList;
-using XDFSMakerUnit::TXboxProgressProc;
 using XDFSMakerUnit::TXBOX_FILESYSTEM;
+using XDFSMakerUnit::TXboxProgressProc;

@@ -6,9 +6,13 @@
 
 #include "platform/ByteOrder.h"
 
-bool TDirEntry::IsFolder() const { return (Attributes & xdvdfs::kAttrDirectory) != 0; }
+bool TDirEntry::IsFolder() const {
+  return (Attributes & xdvdfs::kAttrDirectory) != 0;
+}
 
-std::string_view TDirEntry::NameBytes() const { return std::string_view(Name, NameLength); }
+std::string_view TDirEntry::NameBytes() const {
+  return std::string_view(Name, NameLength);
+}
 
 void TDirEntry::SetName(std::string_view bytes) {
   const size_t n = std::min(bytes.size(), xdvdfs::kMaxNameLength);
@@ -24,11 +28,17 @@ int64_t SectorsFor(int64_t bytes) {
   return (bytes + kSectorSize - 1) / kSectorSize;
 }
 
-uint64_t RoundUpToSector(uint64_t offset) { return (offset + kSectorSize - 1) / kSectorSize * kSectorSize; }
+uint64_t RoundUpToSector(uint64_t offset) {
+  return (offset + kSectorSize - 1) / kSectorSize * kSectorSize;
+}
 
-uint64_t AlignTo4(uint64_t offset) { return (offset + 3) & ~uint64_t{3}; }
+uint64_t AlignTo4(uint64_t offset) {
+  return (offset + 3) & ~uint64_t{3};
+}
 
-uint64_t SectorOffset(uint32_t sector) { return static_cast<uint64_t>(sector) * kSectorSize; }
+uint64_t SectorOffset(uint32_t sector) {
+  return static_cast<uint64_t>(sector) * kSectorSize;
+}
 
 uint64_t DiscBlockFor(uint64_t sector, uint64_t descriptorBlock) {
   return sector + descriptorBlock - kDescriptorSector;
@@ -86,7 +96,9 @@ std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t p
   return e;
 }
 
-uint64_t AfterEntry(uint64_t pos, size_t nameLength) { return AlignTo4(pos + EntryBytes(nameLength)); }
+uint64_t AfterEntry(uint64_t pos, size_t nameLength) {
+  return AlignTo4(pos + EntryBytes(nameLength));
+}
 
 uint64_t PlaceEntry(uint64_t pos, size_t nameLength) {
   const uint64_t used = pos % kSectorSize;
@@ -94,7 +106,9 @@ uint64_t PlaceEntry(uint64_t pos, size_t nameLength) {
   return pos;
 }
 
-size_t EntryBytes(size_t nameLength) { return kEntryHeaderSize + nameLength; }
+size_t EntryBytes(size_t nameLength) {
+  return kEntryHeaderSize + nameLength;
+}
 
 void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos) {
   const size_t n = e.NameLength;
@@ -113,7 +127,9 @@ void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos) {
 }
 
 namespace {
-uint8_t FoldToUpper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c; }
+uint8_t FoldToUpper(uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
 }  // namespace
 
 int CompareNames(std::string_view a, std::string_view b) {
@@ -127,6 +143,8 @@ int CompareNames(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-bool SameName(std::string_view a, std::string_view b) { return CompareNames(a, b) == 0; }
+bool SameName(std::string_view a, std::string_view b) {
+  return CompareNames(a, b) == 0;
+}
 
 }  // namespace xdvdfs

@@ -20,7 +20,7 @@ struct TDirEntry {
   uint32_t FileSize = 0;     // file bytes, or the sub-folder's table size in bytes
   uint8_t Attributes = 0;
   uint8_t NameLength = 0;
-  char Name[256] = {};  // stored bytes, then a zero byte
+  char Name[256] = {};   // stored bytes, then a zero byte
   int32_t ParentId = 0;  // id of the folder whose table holds the entry; root = 0
   int32_t FolderId = 0;  // folder with a table: its id (>= 1); folder without one: -1; file: 0
 
@@ -36,7 +36,7 @@ namespace xdvdfs {
 inline constexpr uint32_t kSectorSize = 2048;
 inline constexpr uint64_t kDescriptorSector = 32;
 inline constexpr uint64_t kDescriptorOffset = kDescriptorSector * kSectorSize;  // 65536
-inline constexpr std::string_view kMagic = "MICROSOFT*XBOX*MEDIA";               // 20 bytes, no NUL
+inline constexpr std::string_view kMagic = "MICROSOFT*XBOX*MEDIA";              // 20 bytes, no NUL
 inline constexpr size_t kMagicOffset1 = 0;
 inline constexpr size_t kMagicOffset2 = 2028;
 inline constexpr size_t kRootSectorOffset = 20;

@@ -9,81 +9,76 @@
 
 TConfig Config;
 
-void ReadConfig(const AppPaths &paths, TConfig &cfg)
-{
-    const TIniFile ini(paths.ConfigIni());
-    cfg.FTP.Host = ini.ReadString("FTP", "Host", kPlaceholderHost);
-    cfg.FTP.Username = ini.ReadString("FTP", "Username", "");
-    cfg.FTP.Password = UnprotectSecret(paths, ini.ReadString("FTP", "Password", ""));
-    cfg.FTP.DefaultXboxDir = ini.ReadString("FTP", "Defaultxboxdir", "/E/games/");
-    cfg.FTP.PassiveMode = ini.ReadBool("FTP", "PassiveMode", false);
-    cfg.FTP.Port = ini.ReadInteger("FTP", "Port", 21);
-    cfg.FTP.Timeout = ini.ReadInteger("FTP", "Timeout", -1);
-    cfg.FTP.AllowBoostMode = ini.ReadBool("FTP", "AllowBoostMode", false);
-    cfg.Language = ini.ReadString("Language", "Language", "English");
-    cfg.Multigame.Theme = ini.ReadString("Multigame", "Theme", "Default");
-    cfg.Multigame.DiscSize = ini.ReadString("Multigame", "Discsize", "4300 mb DVD-R(W)");
-    cfg.Multigame.ImageDir = ini.ReadString("Multigame", "Imagedir", "");
-    cfg.Multigame.Skin = ini.ReadString("Multigame", "Skin", "Default");
-    cfg.RemoveSource = ini.ReadBool("ISOCreation", "Removesource", false);
-    cfg.RemoveISO = ini.ReadBool("ISOExtraction", "RemoveISO", false);
-    cfg.AutoPatch = ini.ReadBool("ISOExtraction", "Autopatch", false);
+void ReadConfig(const AppPaths& paths, TConfig& cfg) {
+  const TIniFile ini(paths.ConfigIni());
+  cfg.FTP.Host = ini.ReadString("FTP", "Host", kPlaceholderHost);
+  cfg.FTP.Username = ini.ReadString("FTP", "Username", "");
+  cfg.FTP.Password = UnprotectSecret(paths, ini.ReadString("FTP", "Password", ""));
+  cfg.FTP.DefaultXboxDir = ini.ReadString("FTP", "Defaultxboxdir", "/E/games/");
+  cfg.FTP.PassiveMode = ini.ReadBool("FTP", "PassiveMode", false);
+  cfg.FTP.Port = ini.ReadInteger("FTP", "Port", 21);
+  cfg.FTP.Timeout = ini.ReadInteger("FTP", "Timeout", -1);
+  cfg.FTP.AllowBoostMode = ini.ReadBool("FTP", "AllowBoostMode", false);
+  cfg.Language = ini.ReadString("Language", "Language", "English");
+  cfg.Multigame.Theme = ini.ReadString("Multigame", "Theme", "Default");
+  cfg.Multigame.DiscSize = ini.ReadString("Multigame", "Discsize", "4300 mb DVD-R(W)");
+  cfg.Multigame.ImageDir = ini.ReadString("Multigame", "Imagedir", "");
+  cfg.Multigame.Skin = ini.ReadString("Multigame", "Skin", "Default");
+  cfg.RemoveSource = ini.ReadBool("ISOCreation", "Removesource", false);
+  cfg.RemoveISO = ini.ReadBool("ISOExtraction", "RemoveISO", false);
+  cfg.AutoPatch = ini.ReadBool("ISOExtraction", "Autopatch", false);
 
-    const int count = ini.ReadInteger("Themes", "Count", 0);
-    if (count == 0) {
-        cfg.Themes = {"Default"};
-    } else if (count > 0) {
-        cfg.Themes.clear();
-        for (int k = 1; k <= std::min(count, kMaxThemes); ++k)
-            cfg.Themes.push_back(ini.ReadString("Themes", "Theme" + std::to_string(k), "Default"));
-    }
-    // A negative count leaves the list as it was.
+  const int count = ini.ReadInteger("Themes", "Count", 0);
+  if (count == 0) {
+    cfg.Themes = {"Default"};
+  } else if (count > 0) {
+    cfg.Themes.clear();
+    for (int k = 1; k <= std::min(count, kMaxThemes); ++k)
+      cfg.Themes.push_back(ini.ReadString("Themes", "Theme" + std::to_string(k), "Default"));
+  }
+  // A negative count leaves the list as it was.
 }
 
-void LoadConfig(const AppPaths &paths)
-{
-    ReadConfig(paths, Config);
+void LoadConfig(const AppPaths& paths) {
+  ReadConfig(paths, Config);
 }
 
-void WriteConfig(const AppPaths &paths, const TConfig &cfg)
-{
-    TIniFile ini(paths.ConfigIni());
-    ini.WriteString("FTP", "Host", cfg.FTP.Host);
-    ini.WriteString("FTP", "Username", cfg.FTP.Username);
-    ini.WriteString("FTP", "Password", ProtectSecret(paths, cfg.FTP.Password));
-    ini.WriteString("FTP", "Defaultxboxdir", cfg.FTP.DefaultXboxDir);
-    ini.WriteInteger("FTP", "Port", cfg.FTP.Port);
-    ini.WriteBool("FTP", "PassiveMode", cfg.FTP.PassiveMode);
-    ini.WriteInteger("FTP", "Timeout", cfg.FTP.Timeout);
-    ini.WriteBool("FTP", "AllowBoostMode", cfg.FTP.AllowBoostMode);
-    ini.WriteString("Language", "Language", cfg.Language);
-    ini.WriteString("Multigame", "Theme", cfg.Multigame.Theme);
-    ini.WriteString("Multigame", "Skin", cfg.Multigame.Skin);
-    ini.WriteString("Multigame", "Discsize", cfg.Multigame.DiscSize);
-    ini.WriteString("Multigame", "Imagedir", cfg.Multigame.ImageDir);
-    if (!cfg.Themes.empty()) {
-        // ThemeN keys above the new count stay in the file; they are never read.
-        ini.WriteInteger("Themes", "Count", int(cfg.Themes.size()));
-        for (size_t k = 0; k < cfg.Themes.size(); ++k)
-            ini.WriteString("Themes", "Theme" + std::to_string(k + 1), cfg.Themes[k]);
-    }
-    ini.WriteBool("ISOCreation", "Removesource", cfg.RemoveSource);
-    ini.WriteBool("ISOExtraction", "RemoveISO", cfg.RemoveISO);
-    ini.WriteBool("ISOExtraction", "Autopatch", cfg.AutoPatch);
-    try {
-        paths.EnsureStateDir();
-    } catch (const EZevroError &) {
-        throw EZevroError("Unable to write to " + paths.ConfigIni());
-    }
-    ini.UpdateFile();
+void WriteConfig(const AppPaths& paths, const TConfig& cfg) {
+  TIniFile ini(paths.ConfigIni());
+  ini.WriteString("FTP", "Host", cfg.FTP.Host);
+  ini.WriteString("FTP", "Username", cfg.FTP.Username);
+  ini.WriteString("FTP", "Password", ProtectSecret(paths, cfg.FTP.Password));
+  ini.WriteString("FTP", "Defaultxboxdir", cfg.FTP.DefaultXboxDir);
+  ini.WriteInteger("FTP", "Port", cfg.FTP.Port);
+  ini.WriteBool("FTP", "PassiveMode", cfg.FTP.PassiveMode);
+  ini.WriteInteger("FTP", "Timeout", cfg.FTP.Timeout);
+  ini.WriteBool("FTP", "AllowBoostMode", cfg.FTP.AllowBoostMode);
+  ini.WriteString("Language", "Language", cfg.Language);
+  ini.WriteString("Multigame", "Theme", cfg.Multigame.Theme);
+  ini.WriteString("Multigame", "Skin", cfg.Multigame.Skin);
+  ini.WriteString("Multigame", "Discsize", cfg.Multigame.DiscSize);
+  ini.WriteString("Multigame", "Imagedir", cfg.Multigame.ImageDir);
+  if (!cfg.Themes.empty()) {
+    // ThemeN keys above the new count stay in the file; they are never read.
+    ini.WriteInteger("Themes", "Count", int(cfg.Themes.size()));
+    for (size_t k = 0; k < cfg.Themes.size(); ++k)
+      ini.WriteString("Themes", "Theme" + std::to_string(k + 1), cfg.Themes[k]);
+  }
+  ini.WriteBool("ISOCreation", "Removesource", cfg.RemoveSource);
+  ini.WriteBool("ISOExtraction", "RemoveISO", cfg.RemoveISO);
+  ini.WriteBool("ISOExtraction", "Autopatch", cfg.AutoPatch);
+  try {
+    paths.EnsureStateDir();
+  } catch (const EZevroError&) {
+    throw EZevroError("Unable to write to " + paths.ConfigIni());
+  }
+  ini.UpdateFile();
 }
 
-void SaveConfig(const AppPaths &paths)
-{
-    WriteConfig(paths, Config);
+void SaveConfig(const AppPaths& paths) {
+  WriteConfig(paths, Config);
 }
 
-int64_t FTPTimeoutMs(const TFTPConfig &ftp)
-{
-    return FtpConnectTimeoutMs(ftp.Timeout);
+int64_t FTPTimeoutMs(const TFTPConfig& ftp) {
+  return FtpConnectTimeoutMs(ftp.Timeout);
 }

@@ -8,50 +8,50 @@
 #include <vector>
 
 struct TFTPConfig {
-    std::string Host;
-    std::string Username;
-    std::string Password; // in clear in memory only; stored protected
-    std::string DefaultXboxDir;
-    bool PassiveMode = false;
-    int32_t Port = 0;
-    int32_t Timeout = 0; // seconds; below 1: no time-out
-    bool AllowBoostMode = false;
+  std::string Host;
+  std::string Username;
+  std::string Password;  // in clear in memory only; stored protected
+  std::string DefaultXboxDir;
+  bool PassiveMode = false;
+  int32_t Port = 0;
+  int32_t Timeout = 0;  // seconds; below 1: no time-out
+  bool AllowBoostMode = false;
 };
 
 struct TMultiGameConfig {
-    std::string Theme;
-    std::string Skin;
-    std::string DiscSize;
-    std::string ImageDir;
+  std::string Theme;
+  std::string Skin;
+  std::string DiscSize;
+  std::string ImageDir;
 };
 
 struct TConfig {
-    TFTPConfig FTP;
-    TMultiGameConfig Multigame;
-    std::string Language;
-    std::vector<std::string> Themes;
-    bool RemoveSource = false;
-    bool RemoveISO = false;
-    bool AutoPatch = false;
+  TFTPConfig FTP;
+  TMultiGameConfig Multigame;
+  std::string Language;
+  std::vector<std::string> Themes;
+  bool RemoveSource = false;
+  bool RemoveISO = false;
+  bool AutoPatch = false;
 };
 
 extern TConfig Config;
 
 // The host until the user enters the console's address; it never resolves.
-inline constexpr const char *kPlaceholderHost = "set-console-address.invalid";
+inline constexpr const char* kPlaceholderHost = "set-console-address.invalid";
 // More theme keys than this are not read (a damaged Count must not exhaust memory).
 inline constexpr int kMaxThemes = 1000;
 
 // Fills cfg from the file; missing file, section or key: the defaults.
-void ReadConfig(const AppPaths &paths, TConfig &cfg);
+void ReadConfig(const AppPaths& paths, TConfig& cfg);
 // ReadConfig into the global Config.
-void LoadConfig(const AppPaths &paths);
+void LoadConfig(const AppPaths& paths);
 // Writes cfg; other sections and keys of the file stay. On failure throws "Unable to write to %s"
 // and the file is unchanged.
-void WriteConfig(const AppPaths &paths, const TConfig &cfg);
+void WriteConfig(const AppPaths& paths, const TConfig& cfg);
 // WriteConfig of the global Config.
-void SaveConfig(const AppPaths &paths);
+void SaveConfig(const AppPaths& paths);
 
 // The connect time-out to hand to an FTP client, in milliseconds; 0 for none (a setting below 1). Throws
 // EZevroError when the milliseconds do not fit the client's time-out.
-int64_t FTPTimeoutMs(const TFTPConfig &ftp);
+int64_t FTPTimeoutMs(const TFTPConfig& ftp);

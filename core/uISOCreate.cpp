@@ -36,16 +36,14 @@ TcISOHolder::~TcISOHolder() = default;
 
 bool TcISOHolder::ImageNameInUse(const std::string& name, const TcISO* except) const {
   const std::string wanted = LowerAscii(name);
-  return std::any_of(Jobs.begin(), Jobs.end(), [&](const auto& j) {
-    return j.get() != except && LowerAscii(j->ImageName) == wanted;
-  });
+  return std::any_of(Jobs.begin(), Jobs.end(),
+                     [&](const auto& j) { return j.get() != except && LowerAscii(j->ImageName) == wanted; });
 }
 
 bool TcISOHolder::SourceInUse(const std::string& source, const TcISO* except) const {
   const std::string wanted = LowerAscii(source);
-  return std::any_of(Jobs.begin(), Jobs.end(), [&](const auto& j) {
-    return j.get() != except && LowerAscii(j->Source) == wanted;
-  });
+  return std::any_of(Jobs.begin(), Jobs.end(),
+                     [&](const auto& j) { return j.get() != except && LowerAscii(j->Source) == wanted; });
 }
 
 void TcISOHolder::CheckFreeSpace(const std::string& target, uint64_t ownKB, const TcISO* except) const {

@@ -15,7 +15,7 @@ using TcISOStatusProc = std::function<void(const std::string& Source, const std:
 
 class TcISO {
  public:
-  uint64_t TotalSize = 0;    // bytes of all files below the source
+  uint64_t TotalSize = 0;  // bytes of all files below the source
   std::string Status;
   std::string ImageName;     // always ends in ".iso"
   std::string TargetFolder;  // always ends in "/"
@@ -56,8 +56,8 @@ class TcISOHolder {
   TcISOHolder& operator=(const TcISOHolder&) = delete;
 
   // Checks, measures and appends a job; raises EZevroError (list unchanged) when it is refused.
-  void AddJob(const std::string& source, const std::string& targetFolder,
-              const std::string& imageName, bool fromFtp);
+  void AddJob(const std::string& source, const std::string& targetFolder, const std::string& imageName,
+              bool fromFtp);
   void EditJob(TcISO* job, const std::string& newTarget, const std::string& newImageName);
   void Delete(size_t index);
   void RemoveBySource(const std::string& source);

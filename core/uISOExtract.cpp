@@ -42,8 +42,8 @@ void MakeFolder(const std::string& path) {
 
 // Copies n bytes at byte `from` of the image to the target's current position. Throws when the image
 // ends first.
-void CopyRange(TFileStream& image, uint64_t from, TFileStream& target, uint64_t n, std::vector<uint8_t>& buffer,
-               const std::string& imageFile) {
+void CopyRange(TFileStream& image, uint64_t from, TFileStream& target, uint64_t n,
+               std::vector<uint8_t>& buffer, const std::string& imageFile) {
   auto cut = [&] { return EZevroError("Cannot read " + Quoted(imageFile) + ": unexpected end of file"); };
   loff_t in = static_cast<loff_t>(from);
   while (n > 0) {
@@ -78,7 +78,8 @@ std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile)
   if (!IsSafeNameComponent(bytes) || !IsSafeNameComponent(local)) {
     std::string shown = local;
     std::replace(shown.begin(), shown.end(), '\0', '?');
-    throw EZevroError(Quoted(shown) + " cannot be used as a file name (an entry of " + Quoted(ImageFile) + ")");
+    throw EZevroError(Quoted(shown) + " cannot be used as a file name (an entry of " + Quoted(ImageFile) +
+                      ")");
   }
   return local;
 }
@@ -286,7 +287,8 @@ void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t S
         counted += block;
         TotalDone += static_cast<int64_t>(block);
         FileDone += static_cast<int64_t>(block);
-        if (OnProgress) OnProgress(TargetFile, TotalSize, Size, TotalDone, FileDone, static_cast<int64_t>(block));
+        if (OnProgress)
+          OnProgress(TargetFile, TotalSize, Size, TotalDone, FileDone, static_cast<int64_t>(block));
       }
     } catch (...) {
       ::unlink(TargetFile.c_str());
@@ -310,7 +312,8 @@ bool TxISO::ReplaceFile(const std::string& NewFile, int64_t Sector, int64_t OldS
   TFileStream source = TFileStream::OpenRead(NewFile);
   TFileStream image = TFileStream::OpenReadWrite(ImageFile);
   const uint64_t size = source.Size();
-  if (OldSize < 0 || size != static_cast<uint64_t>(OldSize)) throw EZevroError(Lang.Text("Different Filesizes"));
+  if (OldSize < 0 || size != static_cast<uint64_t>(OldSize))
+    throw EZevroError(Lang.Text("Different Filesizes"));
   const uint64_t start = static_cast<uint64_t>(std::max<int64_t>(Sector, 0)) * kSectorSize;
   if (Sector < 0 || (size > 0 && !RangeInside(start, size, image.Size()))) {
     // Writing there would grow the image instead of replacing a file in it.

@@ -12,7 +12,7 @@
 
 #include "core/XdvdfsLayout.h"
 
-class TCDROM;       // drive/CDROM.h
+class TCDROM;         // drive/CDROM.h
 struct IVolumeFacts;  // platform/Volume.h
 
 using TxISOStatusProc = std::function<void(const std::string& ImageFile, const std::string& Status)>;

@@ -26,13 +26,11 @@ struct TDiscAddress {
 };
 
 // Reads `count` blocks from `block` on into `out`, in commands of at most `perRead` blocks.
-bool ReadBlocks(TCDROM& drive, TDiscAddress a, int64_t block, int64_t count, uint8_t* out,
-                int64_t perRead) {
+bool ReadBlocks(TCDROM& drive, TDiscAddress a, int64_t block, int64_t count, uint8_t* out, int64_t perRead) {
   for (int64_t done = 0; done < count;) {
     const int64_t n = std::min(perRead, count - done);
     std::span<uint8_t> into(out + done * kSectorSize, size_t(n * kSectorSize));
-    if (!drive.Read12(a.HostAdapter, a.TargetId, a.Lun, block + done, block + done + n, into))
-      return false;
+    if (!drive.Read12(a.HostAdapter, a.TargetId, a.Lun, block + done, block + done + n, into)) return false;
     done += n;
   }
   return true;
@@ -94,8 +92,7 @@ bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive) {
   return true;
 }
 
-void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size,
-                            TCDROM* Drive) {
+void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size, TCDROM* Drive) {
   if (Abort) {
     SetStatus(Lang.Text("Aborted"));
     ::Abort();

@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void RefuseInvalid(const TxISO& Job) {
-  if (!Job.Valid) throw EZevroError(Quoted(Job.ImageFile) + " " + Lang.Text("does not seem like a XISO-File"));
+  if (!Job.Valid)
+    throw EZevroError(Quoted(Job.ImageFile) + " " + Lang.Text("does not seem like a XISO-File"));
 }
 
 }  // namespace
@@ -79,7 +80,8 @@ void TxISOHolder::AddImage(const std::string& ImageFile, const std::string& Targ
 }
 
 void TxISOHolder::Delete(int Index) {
-  if (Index < 0 || Index >= Count()) throw EZevroError("List index out of bounds (" + std::to_string(Index) + ")");
+  if (Index < 0 || Index >= Count())
+    throw EZevroError("List index out of bounds (" + std::to_string(Index) + ")");
   const auto at = FItems.begin() + Index;
   const std::string image = (*at)->ImageFile;
   const int64_t kb = (*at)->TotalSize / 1024;

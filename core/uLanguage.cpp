@@ -10,8 +10,8 @@ TLanguage Lang;
 namespace {
 
 struct TLangRow {
-    const char *key;
-    const char *english; // nullptr: the key itself
+  const char* key;
+  const char* english;  // nullptr: the key itself
 };
 
 // Index order; the keys are the lookup keys of the language file, spelt as that file spells them.
@@ -150,55 +150,48 @@ constexpr TLangRow kRows[TLanguage::Count] = {
     {"Remove ISO-file after extraction", nullptr},
 };
 
-} // namespace
+}  // namespace
 
-std::string_view TLanguage::Key(int index)
-{
-    return kRows[index].key;
+std::string_view TLanguage::Key(int index) {
+  return kRows[index].key;
 }
 
-std::string_view TLanguage::English(int index)
-{
-    return kRows[index].english ? kRows[index].english : kRows[index].key;
+std::string_view TLanguage::English(int index) {
+  return kRows[index].english ? kRows[index].english : kRows[index].key;
 }
 
-int TLanguage::IndexOf(std::string_view englishKey)
-{
-    for (int i = 0; i < Count; ++i)
-        if (englishKey == kRows[i].key) return i;
-    return -1;
+int TLanguage::IndexOf(std::string_view englishKey) {
+  for (int i = 0; i < Count; ++i)
+    if (englishKey == kRows[i].key) return i;
+  return -1;
 }
 
-TLanguage::TLanguage()
-{
-    SetEnglish();
+TLanguage::TLanguage() {
+  SetEnglish();
 }
 
-void TLanguage::SetEnglish()
-{
-    for (int i = 0; i < Count; ++i) Texts[i] = English(i);
+void TLanguage::SetEnglish() {
+  for (int i = 0; i < Count; ++i) Texts[i] = English(i);
 }
 
-const std::string &TLanguage::Text(std::string_view englishKey) const
-{
-    const int i = IndexOf(englishKey);
-    if (i >= 0) return Texts[i];
-    // A key the list does not hold shows as itself.
-    static std::map<std::string, std::string, std::less<>> unknown;
-    auto it = unknown.find(englishKey);
-    if (it == unknown.end()) it = unknown.emplace(std::string(englishKey), std::string(englishKey)).first;
-    return it->second;
+const std::string& TLanguage::Text(std::string_view englishKey) const {
+  const int i = IndexOf(englishKey);
+  if (i >= 0) return Texts[i];
+  // A key the list does not hold shows as itself.
+  static std::map<std::string, std::string, std::less<>> unknown;
+  auto it = unknown.find(englishKey);
+  if (it == unknown.end()) it = unknown.emplace(std::string(englishKey), std::string(englishKey)).first;
+  return it->second;
 }
 
-void LoadLanguage(const AppPaths &paths, const std::string &languageName)
-{
+void LoadLanguage(const AppPaths& paths, const std::string& languageName) {
+  Lang.SetEnglish();
+  try {
+    const TIniFile ini(paths.LangFile());
+    for (int i = 0; i < TLanguage::Count; ++i)
+      Lang.Texts[i] = ini.ReadString(languageName, std::string(TLanguage::Key(i)), Lang.Texts[i]);
+  } catch (const EZevroError&) {
+    // An unreadable language file gives the English texts.
     Lang.SetEnglish();
-    try {
-        const TIniFile ini(paths.LangFile());
-        for (int i = 0; i < TLanguage::Count; ++i)
-            Lang.Texts[i] = ini.ReadString(languageName, std::string(TLanguage::Key(i)), Lang.Texts[i]);
-    } catch (const EZevroError &) {
-        // An unreadable language file gives the English texts.
-        Lang.SetEnglish();
-    }
+  }
 }

@@ -3,12 +3,12 @@
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
 
-#include <cerrno>
 #include <dirent.h>
-#include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -16,120 +16,116 @@ namespace fs = std::filesystem;
 namespace {
 
 // The names in a folder, "." and ".." left out; false when it cannot be opened.
-bool ListFolder(const std::string &dir, std::vector<std::string> &names, int &err)
-{
-    DIR *d = ::opendir(dir.c_str());
-    if (!d) {
-        err = errno;
-        return false;
-    }
-    while (const dirent *e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-    return true;
+bool ListFolder(const std::string& dir, std::vector<std::string>& names, int& err) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) {
+    err = errno;
+    return false;
+  }
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  return true;
 }
 
-void CountFolder(const std::string &dir, bool recurse, TDirectoryInfo &info)
-{
-    std::vector<std::string> names;
-    int err = 0;
-    if (!ListFolder(dir, names, err)) throw EZevroError("I/O error " + std::to_string(err));
-    for (const auto &n : names) {
-        if (n[0] == '.') continue;
-        const std::string p = dir + "/" + n;
-        struct stat st {};
-        if (::lstat(p.c_str(), &st) != 0) continue; // gone meanwhile
-        if (S_ISDIR(st.st_mode) && recurse) {
-            CountFolder(p, recurse, info);
-            ++info.Folders;
-            continue;
-        }
-        ++info.Files;
-        if (S_ISREG(st.st_mode)) {
-            info.Size += st.st_size;
-        } else if (S_ISLNK(st.st_mode)) {
-            struct stat target {};
-            if (::stat(p.c_str(), &target) == 0 && S_ISREG(target.st_mode)) info.Size += target.st_size;
-        }
-    }
-}
-
-void RefuseEmpty(const std::string &path)
-{
-    if (path.empty()) throw EZevroError("No folder given");
-}
-
-void DeleteTree(const std::string &dir)
-{
-    std::vector<std::string> names;
-    int err = 0;
-    if (ListFolder(dir, names, err))
-        for (const auto &n : names) {
-            const std::string p = dir + "/" + n;
-            struct stat st {};
-            if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) DeleteTree(p);
-            else ::unlink(p.c_str());
-        }
-    ::rmdir(dir.c_str());
-}
-
-} // namespace
-
-void GetDirectoryInfo(const std::string &path, bool recurse, TDirectoryInfo &info)
-{
-    std::error_code ec;
-    info = TDirectoryInfo{};
-    info.Path = fs::absolute(path, ec).lexically_normal().string();
-    if (info.Path.size() > 1 && info.Path.back() == '/') info.Path.pop_back();
-    CountFolder(info.Path, recurse, info);
-}
-
-void ClearFolder(const std::string &path, bool removeFolder)
-{
-    RefuseEmpty(path);
-    std::vector<std::string> names;
-    int err = 0;
-    if (ListFolder(path, names, err))
-        for (const auto &n : names) {
-            const std::string p = path + "/" + n;
-            struct stat st {};
-            if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(p.c_str());
-        }
+void CountFolder(const std::string& dir, bool recurse, TDirectoryInfo& info) {
+  std::vector<std::string> names;
+  int err = 0;
+  if (!ListFolder(dir, names, err)) throw EZevroError("I/O error " + std::to_string(err));
+  for (const auto& n : names) {
+    if (n[0] == '.') continue;
+    const std::string p = dir + "/" + n;
     struct stat st {};
-    if (removeFolder && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(path.c_str());
-}
-
-bool DeleteFolderTree(const std::string &path)
-{
-    RefuseEmpty(path);
-    std::error_code ec;
-    const fs::path abs = fs::absolute(path, ec).lexically_normal();
-    if (!ec && !abs.has_relative_path()) throw EZevroError("\"" + path + "\" cannot be deleted: it is a root folder");
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) DeleteTree(path);
-        else if (S_ISLNK(st.st_mode)) ::unlink(path.c_str()); // the link goes, never what it points to
+    if (::lstat(p.c_str(), &st) != 0) continue;  // gone meanwhile
+    if (S_ISDIR(st.st_mode) && recurse) {
+      CountFolder(p, recurse, info);
+      ++info.Folders;
+      continue;
     }
-    return ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
-}
-
-bool IsDirectory(const std::string &path)
-{
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
-        struct stat lst {};
-        if (path.empty() || ::lstat(path.c_str(), &lst) != 0)
-            throw EZevroError("\"" + path + "\" " + Lang.Text("Cannot be found."));
-        return false; // a dangling link is an entry, not a folder
+    ++info.Files;
+    if (S_ISREG(st.st_mode)) {
+      info.Size += st.st_size;
+    } else if (S_ISLNK(st.st_mode)) {
+      struct stat target {};
+      if (::stat(p.c_str(), &target) == 0 && S_ISREG(target.st_mode)) info.Size += target.st_size;
     }
-    return S_ISDIR(st.st_mode);
+  }
 }
 
-int64_t GetFileSizeByName(const std::string &fileName)
-{
-    struct stat st {};
-    if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
-    return st.st_size;
+void RefuseEmpty(const std::string& path) {
+  if (path.empty()) throw EZevroError("No folder given");
+}
+
+void DeleteTree(const std::string& dir) {
+  std::vector<std::string> names;
+  int err = 0;
+  if (ListFolder(dir, names, err))
+    for (const auto& n : names) {
+      const std::string p = dir + "/" + n;
+      struct stat st {};
+      if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        DeleteTree(p);
+      else
+        ::unlink(p.c_str());
+    }
+  ::rmdir(dir.c_str());
+}
+
+}  // namespace
+
+void GetDirectoryInfo(const std::string& path, bool recurse, TDirectoryInfo& info) {
+  std::error_code ec;
+  info = TDirectoryInfo{};
+  info.Path = fs::absolute(path, ec).lexically_normal().string();
+  if (info.Path.size() > 1 && info.Path.back() == '/') info.Path.pop_back();
+  CountFolder(info.Path, recurse, info);
+}
+
+void ClearFolder(const std::string& path, bool removeFolder) {
+  RefuseEmpty(path);
+  std::vector<std::string> names;
+  int err = 0;
+  if (ListFolder(path, names, err))
+    for (const auto& n : names) {
+      const std::string p = path + "/" + n;
+      struct stat st {};
+      if (::lstat(p.c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) ::unlink(p.c_str());
+    }
+  struct stat st {};
+  if (removeFolder && ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) ::rmdir(path.c_str());
+}
+
+bool DeleteFolderTree(const std::string& path) {
+  RefuseEmpty(path);
+  std::error_code ec;
+  const fs::path abs = fs::absolute(path, ec).lexically_normal();
+  if (!ec && !abs.has_relative_path())
+    throw EZevroError("\"" + path + "\" cannot be deleted: it is a root folder");
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode))
+      DeleteTree(path);
+    else if (S_ISLNK(st.st_mode))
+      ::unlink(path.c_str());  // the link goes, never what it points to
+  }
+  return ::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode);
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+    struct stat lst {};
+    if (path.empty() || ::lstat(path.c_str(), &lst) != 0)
+      throw EZevroError("\"" + path + "\" " + Lang.Text("Cannot be found."));
+    return false;  // a dangling link is an entry, not a folder
+  }
+  return S_ISDIR(st.st_mode);
+}
+
+int64_t GetFileSizeByName(const std::string& fileName) {
+  struct stat st {};
+  if (fileName.empty() || ::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return 0;
+  return st.st_size;
 }

@@ -8,10 +8,10 @@
 #include <string_view>
 
 struct TDirectoryInfo {
-    std::string Path; // absolute
-    int32_t Files = 0;
-    int32_t Folders = 0;
-    int64_t Size = 0;
+  std::string Path;  // absolute
+  int32_t Files = 0;
+  int32_t Folders = 0;
+  int64_t Size = 0;
 };
 
 // Counts the folder's files, sub-folders and bytes, skipping every name that starts with ".". With
@@ -19,31 +19,29 @@ struct TDirectoryInfo {
 // it counts as a folder. A link to a folder is not followed and counts as a file of size 0; a link to
 // a file counts as that file. A folder that cannot be entered throws "I/O error %d"; info then holds
 // what was counted so far.
-void GetDirectoryInfo(const std::string &path, bool recurse, TDirectoryInfo &info);
+void GetDirectoryInfo(const std::string& path, bool recurse, TDirectoryInfo& info);
 
 // path with one "/" added when it does not end in one.
-inline std::string WithSlash(std::string_view path)
-{
-    std::string out(path);
-    if (out.empty() || out.back() != '/') out += '/';
-    return out;
+inline std::string WithSlash(std::string_view path) {
+  std::string out(path);
+  if (out.empty() || out.back() != '/') out += '/';
+  return out;
 }
 
 // path without the "/"s it ends in; "/" itself stays.
-inline std::string WithoutSlash(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-    return std::string(path);
+inline std::string WithoutSlash(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
 }
 
 // Deletes every file (and link) directly in path; sub-folders stay. With removeFolder, then removes path
 // when it is empty. Failures are silent; an empty path is refused.
-void ClearFolder(const std::string &path, bool removeFolder);
+void ClearFolder(const std::string& path, bool removeFolder);
 // Deletes path with everything below it, links as links; failures are silent. True when path no longer
 // exists. An empty path or a file-system root is refused.
-bool DeleteFolderTree(const std::string &path);
+bool DeleteFolderTree(const std::string& path);
 // True for a folder (or a link to one), false for anything else; throws ""path" Cannot be found." when
 // nothing has that name.
-bool IsDirectory(const std::string &path);
+bool IsDirectory(const std::string& path);
 // The size of the file, 0 when there is none (or it is a folder).
-int64_t GetFileSizeByName(const std::string &fileName);
+int64_t GetFileSizeByName(const std::string& fileName);

@@ -16,7 +16,9 @@ void PutMSF(std::vector<uint8_t>& c, size_t at, const TMSF& m) {
   c[at + 1] = m.Seconds;
   c[at + 2] = m.Frames;
 }
-bool Bit(uint8_t b, int n) { return (b >> n) & 1; }
+bool Bit(uint8_t b, int n) {
+  return (b >> n) & 1;
+}
 
 // A zeroed command block of the length its operation code's group defines.
 std::vector<uint8_t> Cdb(uint8_t opcode) {
@@ -28,8 +30,8 @@ std::vector<uint8_t> Cdb(uint8_t opcode) {
 void CheckBuffer(size_t have, uint64_t need, const char* command) {
   if (have < need) {
     char msg[160];
-    std::snprintf(msg, sizeof msg, "%s: the buffer holds %zu bytes, the read needs %llu", command,
-                  have, static_cast<unsigned long long>(need));
+    std::snprintf(msg, sizeof msg, "%s: the buffer holds %zu bytes, the read needs %llu", command, have,
+                  static_cast<unsigned long long>(need));
     throw ECDROMError(msg, 0x3BE00);
   }
 }
@@ -162,10 +164,11 @@ uint8_t TCDROM::CDBLength(uint8_t opcode) {
   return 12;
 }
 
-const char* TCDROM::SenseText(uint8_t ASC) { return ASC < 0x74 ? kSenseTexts[ASC] : ""; }
+const char* TCDROM::SenseText(uint8_t ASC) {
+  return ASC < 0x74 ? kSenseTexts[ASC] : "";
+}
 
-bool TCDROM::Run(uint8_t HA, uint8_t Target, uint8_t LUN, const TCommand& C,
-                 TSRBExecSCSICmd& Srb) {
+bool TCDROM::Run(uint8_t HA, uint8_t Target, uint8_t LUN, const TCommand& C, TSRBExecSCSICmd& Srb) {
   Srb = TSRBExecSCSICmd();
   Srb.HaId = HA;
   Srb.Target = Target;
@@ -210,8 +213,8 @@ bool TCDROM::Finish(bool ok, uint8_t HA, TSRBExecSCSICmd& Srb, const TErrorMode&
   return ok;
 }
 
-bool TCDROM::Simple(uint8_t HA, uint8_t Target, uint8_t LUN, const TCommand& C,
-                    const TErrorMode& E, const TNotifyEvent* Event) {
+bool TCDROM::Simple(uint8_t HA, uint8_t Target, uint8_t LUN, const TCommand& C, const TErrorMode& E,
+                    const TNotifyEvent* Event) {
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, C, srb);
   return Finish(ok, HA, srb, E, Event);
@@ -405,24 +408,22 @@ bool TCDROM::ReadDVDStructure(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t F
   c.CDB[7] = Format;
   StoreBE16(&c.CDB[8], 2048);
   return Simple(HA, Target, LUN, c,
-                {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"Read DVD Structure\"."},
-                nullptr);
+                {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"Read DVD Structure\"."}, nullptr);
 }
 
 bool TCDROM::PreventAllowRemoveMedium(uint8_t HA, uint8_t Target, uint8_t LUN, bool Prevent) {
   TCommand c{Cdb(0x1E)};
   c.CDB[4] = Prevent ? 1 : 0;
-  return Simple(
-      HA, Target, LUN, c,
-      {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"PreventAllowRemoveMedium\"."},
-      nullptr);
+  return Simple(HA, Target, LUN, c,
+                {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"PreventAllowRemoveMedium\"."},
+                nullptr);
 }
 
 bool TCDROM::Seek6(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA) {
   TCommand c{Cdb(0x0B)};
   StoreBE24(&c.CDB[1], LBA & 0x1FFFFF);
-  return Simple(HA, Target, LUN, c,
-                {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"Seek6\""}, nullptr);
+  return Simple(HA, Target, LUN, c, {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"Seek6\""},
+                nullptr);
 }
 
 bool TCDROM::Seek10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA) {
@@ -431,14 +432,14 @@ bool TCDROM::Seek10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA) {
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, nullptr);
 }
 
-bool TCDROM::SetLimits(uint8_t HA, uint8_t Target, uint8_t LUN, bool ReadInhibit,
-                       bool WriteInhibit, uint32_t StartLBA, uint32_t EndLBA) {
+bool TCDROM::SetLimits(uint8_t HA, uint8_t Target, uint8_t LUN, bool ReadInhibit, bool WriteInhibit,
+                       uint32_t StartLBA, uint32_t EndLBA) {
   TCommand c{Cdb(0x33)};
   c.CDB[1] = uint8_t((ReadInhibit ? 2 : 0) + (WriteInhibit ? 1 : 0) + LUN * 32);
   StoreBE32(&c.CDB[2], StartLBA);
   StoreBE16(&c.CDB[7], EndLBA - StartLBA);
-  return Simple(HA, Target, LUN, c,
-                {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"SetLimits\""}, nullptr);
+  return Simple(HA, Target, LUN, c, {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"SetLimits\""},
+                nullptr);
 }
 
 bool TCDROM::Read10(uint8_t HA, uint8_t Target, uint8_t LUN, int64_t StartLBA, int64_t EndLBA,
@@ -455,21 +456,19 @@ bool TCDROM::Read10(uint8_t HA, uint8_t Target, uint8_t LUN, int64_t StartLBA, i
   return Finish(ok, HA, srb, {TOnError::AbortThenNothing}, &OnReadCDFinish);
 }
 
-bool TCDROM::ReadCapacity(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA,
-                          TCapacity& Cap) {
+bool TCDROM::ReadCapacity(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA, TCapacity& Cap) {
   uint8_t d[LOCAL_BUFFER] = {};
   TCommand c{Cdb(0x25), d, 8};
   StoreBE32(&c.CDB[2], LBA);
   TSRBExecSCSICmd srb;
   bool ok = Run(HA, Target, LUN, c, srb);
   Cap = ok ? TCapacity{LoadBE32(d), LoadBE32(d + 4)} : TCapacity();
-  return Finish(ok, HA, srb,
-                {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"LeerCapacidad\"."},
+  return Finish(ok, HA, srb, {TOnError::Raise, 0x3BE00, "Error al ejecutar comando \"LeerCapacidad\"."},
                 &OnReadCDFinish);
 }
 
-bool TCDROM::ReadSubChannel(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Format,
-                            uint8_t Track, TSubChannel& Info) {
+bool TCDROM::ReadSubChannel(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Format, uint8_t Track,
+                            TSubChannel& Info) {
   static const uint8_t alloc[4] = {48, 16, 24, 24};
   uint8_t d[LOCAL_BUFFER] = {};
   const uint8_t len = Format < 4 ? alloc[Format] : 48;
@@ -622,8 +621,7 @@ bool TCDROM::ReadDiscInformation(uint8_t HA, uint8_t Target, uint8_t LUN, TDiscI
     Info.LastTrackLastSession = d[6];
     Info.DiscType = d[8];
   }
-  return Finish(ok, HA, srb, {TOnError::Raise, 0x35A00, "Error al pedir Informacion del CD"},
-                nullptr);
+  return Finish(ok, HA, srb, {TOnError::Raise, 0x35A00, "Error al pedir Informacion del CD"}, nullptr);
 }
 
 bool TCDROM::ModeSelect10_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
@@ -636,15 +634,13 @@ bool TCDROM::ModeSelect10_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
   return Simple(HA, Target, LUN, c, {}, &OnModeSenseFinish);
 }
 
-bool TCDROM::ModeSelectEscribir(uint8_t HA, uint8_t Target, uint8_t LUN,
-                                const TWriteParameters& P) {
+bool TCDROM::ModeSelectEscribir(uint8_t HA, uint8_t Target, uint8_t LUN, const TWriteParameters& P) {
   // Mode parameter header (8 bytes) and the write parameters page 05h (52 bytes).
   uint8_t d[60] = {};
   uint8_t* p = d + 8;
   p[0] = 0x05;
   p[1] = 0x32;
-  p[2] = uint8_t((P.BufferUnderrunFree ? 0x40 : 0) | (P.TestWrite ? 0x10 : 0) |
-                 (P.WriteType & 0x0F));
+  p[2] = uint8_t((P.BufferUnderrunFree ? 0x40 : 0) | (P.TestWrite ? 0x10 : 0) | (P.WriteType & 0x0F));
   p[3] = uint8_t((P.MultiSession ? 0xC0 : 0) | (P.TrackMode & 0x0F));
   p[4] = P.DataBlockType & 0x0F;
   p[8] = P.SessionFormat;
@@ -660,16 +656,14 @@ bool TCDROM::ModeSelectEscribir(uint8_t HA, uint8_t Target, uint8_t LUN,
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, &OnModeSenseFinish);
 }
 
-bool TCDROM::SendCuesheet(uint8_t HA, uint8_t Target, uint8_t LUN,
-                          std::span<const uint8_t> CueSheet) {
+bool TCDROM::SendCuesheet(uint8_t HA, uint8_t Target, uint8_t LUN, std::span<const uint8_t> CueSheet) {
   std::vector<uint8_t> d(CueSheet.begin(), CueSheet.end());
   TCommand c{Cdb(0x5D), d.data(), uint32_t(d.size()), true};
   StoreBE24(&c.CDB[6], uint32_t(d.size()));
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, &OnModeSenseFinish);
 }
 
-bool TCDROM::ModeSense_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
-                               std::span<uint8_t> Page) {
+bool TCDROM::ModeSense_Errores(uint8_t HA, uint8_t Target, uint8_t LUN, std::span<uint8_t> Page) {
   CheckBuffer(Page.size(), 30, "ModeSense_Errores");
   uint8_t d[LOCAL_BUFFER] = {};
   TCommand c{Cdb(0x5A), d, 30};
@@ -680,13 +674,11 @@ bool TCDROM::ModeSense_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
   bool ok = Run(HA, Target, LUN, c, srb);
   std::memcpy(Page.data(), d, 30);
   return Finish(ok, HA, srb,
-                {TOnError::Raise, 0x35A00,
-                 "Error al realizar modo sense de correccion de errores"},
+                {TOnError::Raise, 0x35A00, "Error al realizar modo sense de correccion de errores"},
                 &OnModeSenseFinish);
 }
 
-void TCDROM::BorrarCDRW(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t BlankType,
-                        uint32_t Start) {
+void TCDROM::BorrarCDRW(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t BlankType, uint32_t Start) {
   TCommand c{Cdb(0xA1)};
   c.CDB[1] = uint8_t((BlankType & 0x07) | 0x10);  // immediate
   StoreBE32(&c.CDB[2], Start);
@@ -695,8 +687,8 @@ void TCDROM::BorrarCDRW(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t BlankTy
   if (OnModeSenseFinish) OnModeSenseFinish(this);
 }
 
-bool TCDROM::ReadCDMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Start,
-                       const TMSF& End, std::span<uint8_t> Buffer) {
+bool TCDROM::ReadCDMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Start, const TMSF& End,
+                       std::span<uint8_t> Buffer) {
   int64_t count = int64_t(MSF2LBA(PackMSF(End))) - MSF2LBA(PackMSF(Start));
   if (count < 0) throw ECDROMError("ReadCDMSF: the end lies before the start", 0x3B900);
   CheckBuffer(Buffer.size(), uint64_t(count) * SECTOR, "ReadCDMSF");
@@ -708,9 +700,8 @@ bool TCDROM::ReadCDMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Star
                 &OnReadCDMSFFinish);
 }
 
-bool TCDROM::ReadCD(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint32_t Count,
-                    uint8_t Byte9, uint8_t Byte10, uint32_t SectorSize,
-                    std::span<uint8_t> Buffer) {
+bool TCDROM::ReadCD(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint32_t Count, uint8_t Byte9,
+                    uint8_t Byte10, uint32_t SectorSize, std::span<uint8_t> Buffer) {
   uint64_t len = uint64_t(Count & 0xFFFFFF) * SectorSize;
   if (len > 0x7FFFFFFF) throw ECDROMError("ReadCD: the transfer is too large", 0x3BE00);
   CheckBuffer(Buffer.size(), len, "ReadCD");
@@ -733,20 +724,18 @@ bool TCDROM::Write10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA,
   return Simple(HA, Target, LUN, c, {TOnError::Sense}, &OnReadCDFinish);
 }
 
-bool TCDROM::SynchronizeCache(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA,
-                              uint16_t Count) {
+bool TCDROM::SynchronizeCache(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA, uint16_t Count) {
   TCommand c{Cdb(0x35)};
   c.CDB[1] = 0x02;  // immediate
   StoreBE32(&c.CDB[2], LBA);
   StoreBE16(&c.CDB[7], Count);
-  return Simple(HA, Target, LUN, c,
-                {TOnError::AbortThenRaise, 0x3BE00,
-                 "Ha ocurrido un error al realizar el comando de sincronizar cache"},
-                nullptr);
+  return Simple(
+      HA, Target, LUN, c,
+      {TOnError::AbortThenRaise, 0x3BE00, "Ha ocurrido un error al realizar el comando de sincronizar cache"},
+      nullptr);
 }
 
-bool TCDROM::CloseSessionTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Function,
-                               uint16_t Track) {
+bool TCDROM::CloseSessionTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Function, uint16_t Track) {
   TCommand c{Cdb(0x5B)};
   c.CDB[1] = 0x01;  // immediate
   c.CDB[2] = Function;
@@ -757,8 +746,7 @@ bool TCDROM::CloseSessionTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t 
                 nullptr);
 }
 
-bool TCDROM::PlayAudioMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Start,
-                          const TMSF& End) {
+bool TCDROM::PlayAudioMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Start, const TMSF& End) {
   TCommand c{Cdb(0x47)};
   PutMSF(c.CDB, 3, Start);
   PutMSF(c.CDB, 6, End);
@@ -767,8 +755,7 @@ bool TCDROM::PlayAudioMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& S
                 &OnPlayAudioMSFFinish);
 }
 
-bool TCDROM::PlayAudioTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t StartTrack,
-                            uint8_t EndTrack) {
+bool TCDROM::PlayAudioTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t StartTrack, uint8_t EndTrack) {
   TCommand c{Cdb(0x48)};
   c.CDB[4] = StartTrack;
   c.CDB[5] = 0;  // start index
@@ -787,27 +774,23 @@ bool TCDROM::PauseResume(uint8_t HA, uint8_t Target, uint8_t LUN, bool Resume) {
                 &OnPauseResumeFinish);
 }
 
-bool TCDROM::PlayAudio(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA,
-                       uint32_t Length) {
+bool TCDROM::PlayAudio(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint32_t Length) {
   TCommand c{Cdb(0xA5)};
   StoreBE32(&c.CDB[2], StartLBA);
   StoreBE32(&c.CDB[6], Length);
   return Simple(HA, Target, LUN, c,
-                {TOnError::Raise, 0x3A500,
-                 "No se ha podido reproducir la pista audio seleccionada."},
+                {TOnError::Raise, 0x3A500, "No se ha podido reproducir la pista audio seleccionada."},
                 &OnPlayAudioFinish);
 }
 
 bool TCDROM::SetStartStopUnit(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Mode) {
   TCommand c{Cdb(0x1B)};
   c.CDB[4] = Mode;
-  return Simple(HA, Target, LUN, c,
-                {TOnError::Raise, 0x31B00, "Error al intentar arrancar/parar la unidad"},
+  return Simple(HA, Target, LUN, c, {TOnError::Raise, 0x31B00, "Error al intentar arrancar/parar la unidad"},
                 &OnSetStartStopUnitFinish);
 }
 
-bool TCDROM::SetCDSpeed(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t ReadSpeed,
-                        uint16_t WriteSpeed) {
+bool TCDROM::SetCDSpeed(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t ReadSpeed, uint16_t WriteSpeed) {
   TCommand c{Cdb(0xBB)};
   StoreBE16(&c.CDB[2], ReadSpeed);
   StoreBE16(&c.CDB[4], WriteSpeed);
@@ -835,7 +818,6 @@ bool TCDROM::SetReadAhead(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t Trig
   TCommand c{Cdb(0xA7)};
   StoreBE32(&c.CDB[2], TriggerLBA);
   StoreBE32(&c.CDB[6], ReadAheadLBA);
-  return Simple(HA, Target, LUN, c,
-                {TOnError::Raise, 0x3BB00, "Error al establecer \"Read Ahead\"."},
+  return Simple(HA, Target, LUN, c, {TOnError::Raise, 0x3BB00, "Error al establecer \"Read Ahead\"."},
                 &OnSetCDSpeedFinish);
 }

@@ -14,8 +14,7 @@ class ECDROMError : public EWin32ASPIError {
   using EWin32ASPIError::EWin32ASPIError;
 };
 
-using TMensajeSense =
-    std::function<void(uint8_t SK, uint8_t ASC, uint8_t ASCQ, const std::string& Error)>;
+using TMensajeSense = std::function<void(uint8_t SK, uint8_t ASC, uint8_t ASCQ, const std::string& Error)>;
 
 struct TDeviceInfo {
   uint8_t HostAdapter = 255, Target = 255, Lun = 255;
@@ -23,8 +22,8 @@ struct TDeviceInfo {
   uint8_t DeviceType = 10;
   uint8_t ResponseFormat = 3;
   uint8_t ISOVersion = 0, ECMAVersion = 0, VersionHigh = 0, ANSIVersion = 0;
-  bool Removable = false, AERC = false, TrmIOP = false, RelAdr = false, WBus32 = false,
-       WBus16 = false, Sync = false, Linked = false, CmdQue = false, SftRe = false;
+  bool Removable = false, AERC = false, TrmIOP = false, RelAdr = false, WBus32 = false, WBus16 = false,
+       Sync = false, Linked = false, CmdQue = false, SftRe = false;
   std::string Vendor;    // exactly 8 characters on success, blanks and NULs kept
   std::string Product;   // exactly 16
   std::string Revision;  // exactly 4
@@ -41,10 +40,10 @@ struct TCDCapabilities {
   uint8_t BCKLength = 0;
   bool CDRWrite = false, CDRWWrite = false, TestWrite = false, CDRRead = false, CDRWRead = false,
        Method2 = false, Mode2Form2 = false, Mode2Form1 = false, MultiSession = false, UPC = false,
-       ISRC = false, ReadBarCode = false, SlotSelection = false, DiscPresent = false,
-       Eject = false, Lock = false, LockState = false, PreventJumper = false,
-       C2Pointers = false, CDDACommands = false, CDDAStreamAccurate = false,
-       RWSupported = false, RWDeinterleaved = false, AudioPlay = false, Composite = false;
+       ISRC = false, ReadBarCode = false, SlotSelection = false, DiscPresent = false, Eject = false,
+       Lock = false, LockState = false, PreventJumper = false, C2Pointers = false, CDDACommands = false,
+       CDDAStreamAccurate = false, RWSupported = false, RWDeinterleaved = false, AudioPlay = false,
+       Composite = false;
 };
 
 struct TMSF {
@@ -79,15 +78,15 @@ struct TTOC {
   uint8_t FirstTrack = 0, LastTrack = 0;
   std::vector<TTOCTrack> Tracks;  // up to 100, the lead-out (AAh) last
   uint8_t FirstSession = 0, LastSession = 0;
-  std::vector<uint8_t> FullTOC;   // raw descriptors of the full TOC
+  std::vector<uint8_t> FullTOC;  // raw descriptors of the full TOC
 };
 struct TATIP {
   std::vector<uint8_t> Raw;
   TMSF LeadInStart, LeadOutStart;
 };
 struct TDiscInfo {
-  uint8_t Status = 0, FirstTrack = 0, Sessions = 0, FirstTrackLastSession = 0,
-          LastTrackLastSession = 0, DiscType = 0;
+  uint8_t Status = 0, FirstTrack = 0, Sessions = 0, FirstTrackLastSession = 0, LastTrackLastSession = 0,
+          DiscType = 0;
   std::vector<uint8_t> Raw;
 };
 struct TWriteParameters {
@@ -98,15 +97,15 @@ struct TWriteParameters {
 };
 
 class TCDROM : public TWin32ASPI {
-public:
+ public:
   TCDROM() = default;
   explicit TCDROM(std::unique_ptr<IAspiManager> manager) : TWin32ASPI(std::move(manager)) {}
 
   TMensajeSense EnError;
-  TNotifyEvent OnTestUnitReadyFinish, OnRequestSenceFinish, OnInquiryFinish,
-      OnReadSubChannelFinish, OnReadTOCFinish, OnModeSenseFinish, OnReadCDMSFFinish,
-      OnReadCDFinish, OnPlayAudioMSFFinish, OnPlayAudioTrackFinish, OnPauseResumeFinish,
-      OnPlayAudioFinish, OnSetStartStopUnitFinish, OnSetCDSpeedFinish;
+  TNotifyEvent OnTestUnitReadyFinish, OnRequestSenceFinish, OnInquiryFinish, OnReadSubChannelFinish,
+      OnReadTOCFinish, OnModeSenseFinish, OnReadCDMSFFinish, OnReadCDFinish, OnPlayAudioMSFFinish,
+      OnPlayAudioTrackFinish, OnPauseResumeFinish, OnPlayAudioFinish, OnSetStartStopUnitFinish,
+      OnSetCDSpeedFinish;
 
   // The commands the program uses.
   void Inquiry(uint8_t HA, uint8_t Target, uint8_t LUN, TDeviceInfo& Info);
@@ -126,8 +125,7 @@ public:
   // The further command set.
   bool TestUnitReady(uint8_t HA, uint8_t Target, uint8_t LUN);
   bool HayCDMetido(uint8_t HA, uint8_t Target, uint8_t LUN);
-  bool ReadDVDStructure(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Format,
-                        std::span<uint8_t> Buffer);
+  bool ReadDVDStructure(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Format, std::span<uint8_t> Buffer);
   bool PreventAllowRemoveMedium(uint8_t HA, uint8_t Target, uint8_t LUN, bool Prevent);
   bool Seek6(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA);
   bool Seek10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA);
@@ -138,44 +136,38 @@ public:
   bool ReadCapacity(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA, TCapacity& Cap);
   bool ReadSubChannel(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Format, uint8_t Track,
                       TSubChannel& Info);
-  void GetConfiguration(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t Feature,
-                        std::span<uint8_t> Buffer);
-  bool ReadTrackInformation(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t AddressType,
-                            uint32_t LBAOrTrack, TTrackInfo& Info);
+  void GetConfiguration(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t Feature, std::span<uint8_t> Buffer);
+  bool ReadTrackInformation(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t AddressType, uint32_t LBAOrTrack,
+                            TTrackInfo& Info);
   bool ReadTOC(uint8_t HA, uint8_t Target, uint8_t LUN, TTOC& TOC);
   bool ReadATIP(uint8_t HA, uint8_t Target, uint8_t LUN, TATIP& ATIP);
   bool ReadDiscInformation(uint8_t HA, uint8_t Target, uint8_t LUN, TDiscInfo& Info);
-  bool ModeSelect10_Errores(uint8_t HA, uint8_t Target, uint8_t LUN,
-                            std::span<const uint8_t, 16> Parameters);
+  bool ModeSelect10_Errores(uint8_t HA, uint8_t Target, uint8_t LUN, std::span<const uint8_t, 16> Parameters);
   bool ModeSelectEscribir(uint8_t HA, uint8_t Target, uint8_t LUN, const TWriteParameters& P);
   bool SendCuesheet(uint8_t HA, uint8_t Target, uint8_t LUN, std::span<const uint8_t> CueSheet);
   bool ModeSense_Errores(uint8_t HA, uint8_t Target, uint8_t LUN, std::span<uint8_t> Page);
   void BorrarCDRW(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t BlankType, uint32_t Start);
   bool ReadCDMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Start, const TMSF& End,
                  std::span<uint8_t> Buffer);
-  bool ReadCD(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint32_t Count,
-              uint8_t Byte9, uint8_t Byte10, uint32_t SectorSize, std::span<uint8_t> Buffer);
+  bool ReadCD(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint32_t Count, uint8_t Byte9,
+              uint8_t Byte10, uint32_t SectorSize, std::span<uint8_t> Buffer);
   bool Write10(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint16_t Count,
                std::span<const uint8_t> Buffer);
   bool SynchronizeCache(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t LBA, uint16_t Count);
-  bool CloseSessionTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Function,
-                         uint16_t Track);
+  bool CloseSessionTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Function, uint16_t Track);
   bool PlayAudioMSF(uint8_t HA, uint8_t Target, uint8_t LUN, const TMSF& Start, const TMSF& End);
-  bool PlayAudioTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t StartTrack,
-                      uint8_t EndTrack);
+  bool PlayAudioTrack(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t StartTrack, uint8_t EndTrack);
   bool PauseResume(uint8_t HA, uint8_t Target, uint8_t LUN, bool Resume);
   bool PlayAudio(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t StartLBA, uint32_t Length);
   bool SetStartStopUnit(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Mode);
-  bool SetCDSpeed(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t ReadSpeed,
-                  uint16_t WriteSpeed);
+  bool SetCDSpeed(uint8_t HA, uint8_t Target, uint8_t LUN, uint16_t ReadSpeed, uint16_t WriteSpeed);
   bool LoadUnload(uint8_t HA, uint8_t Target, uint8_t LUN, uint8_t Bits);
   bool SendEvent(uint8_t HA, uint8_t Target, uint8_t LUN);
-  bool SetReadAhead(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t TriggerLBA,
-                    uint32_t ReadAheadLBA);
+  bool SetReadAhead(uint8_t HA, uint8_t Target, uint8_t LUN, uint32_t TriggerLBA, uint32_t ReadAheadLBA);
 
   static uint8_t CDBLength(uint8_t opcode);
 
-private:
+ private:
   enum class TOnError { Nothing, Sense, Raise, AbortThenNothing, AbortThenSense, AbortThenRaise };
   struct TErrorMode {
     TOnError Kind = TOnError::Nothing;
@@ -193,8 +185,7 @@ private:
   bool Run(uint8_t HA, uint8_t Target, uint8_t LUN, const TCommand& C, TSRBExecSCSICmd& Srb);
   bool RuleB(uint8_t HA, uint8_t Target, uint8_t LUN, const TSRBExecSCSICmd& Srb);
   // Applies the error mode for a failed command, then fires the event.
-  bool Finish(bool ok, uint8_t HA, TSRBExecSCSICmd& Srb, const TErrorMode& E,
-              const TNotifyEvent* Event);
+  bool Finish(bool ok, uint8_t HA, TSRBExecSCSICmd& Srb, const TErrorMode& E, const TNotifyEvent* Event);
   bool Simple(uint8_t HA, uint8_t Target, uint8_t LUN, const TCommand& C, const TErrorMode& E,
               const TNotifyEvent* Event);
 };

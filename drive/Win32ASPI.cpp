@@ -57,8 +57,7 @@ bool TWin32ASPI::GetHostAdapterInquiry(uint8_t HA) {
     }
   }
   if (!result && ErrorEnable)
-    throw EAspiError(
-        "Se ha producido un error al intentar acceder a la informacion del adaptador.", 0x10001);
+    throw EAspiError("Se ha producido un error al intentar acceder a la informacion del adaptador.", 0x10001);
   Fire(OnGetHostAdapterInquiryFinish);
   return result;
 }
@@ -94,8 +93,7 @@ bool TWin32ASPI::ExecSCSICommand(TSRBExecSCSICmd& Srb) {
       r = FManager->Execute(Srb, uint32_t(TimeOut_ExecSCSICommand));
       // A freshly inserted disc answers the first command with UNIT ATTENTION; the second
       // attempt sees the medium.
-      bool unitAttention = r == TAspiExecResult::Failed &&
-                           Srb.TargStat == TARGET_STATUS_CHECK_CONDITION &&
+      bool unitAttention = r == TAspiExecResult::Failed && Srb.TargStat == TARGET_STATUS_CHECK_CONDITION &&
                            (Srb.SenseArea[2] & 0x0F) == 0x06;
       if (!unitAttention) break;
     }
@@ -110,8 +108,7 @@ bool TWin32ASPI::ExecSCSICommand(TSRBExecSCSICmd& Srb) {
 
 bool TWin32ASPI::ServiceAbort(uint8_t HA, const void* Srb) {
   bool result = ASPIAvailable && FManager->Abort(Srb) == SS_COMP;
-  if (!result && ErrorEnable)
-    throw EAspiError("Error al ejecutar el comando \"ServiceAbort\"", 0x10004);
+  if (!result && ErrorEnable) throw EAspiError("Error al ejecutar el comando \"ServiceAbort\"", 0x10004);
   Fire(OnServiceAbortFinish);
   return result;
 }

@@ -11,7 +11,7 @@
 #include "platform/Errors.h"
 
 class EWin32ASPIError : public EZevroError {
-public:
+ public:
   EWin32ASPIError(const std::string& msg, int32_t code) : EZevroError(msg), ErrorCode(code) {}
   int32_t ErrorCode;
 };
@@ -37,7 +37,7 @@ class TWin32ASPI;
 using TNotifyEvent = std::function<void(TWin32ASPI* Sender)>;
 
 class TWin32ASPI {
-public:
+ public:
   // Binds this machine's manager (none when there is no SCSI subsystem).
   TWin32ASPI();
   // Binds the given manager; nullptr is the unbound state.
@@ -76,7 +76,7 @@ public:
 
   IAspiManager* Manager() const { return FManager.get(); }
 
-private:
+ private:
   void Bind();
   void Fire(const TNotifyEvent& e) {
     if (e) e(this);

@@ -6,9 +6,13 @@
 namespace menuindex {
 namespace {
 
-bool IsLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+bool IsLineEnd(char c) {
+  return c == '\r' || c == '\n' || c == '\0';
+}
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+char AsciiUpper(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 bool StartsWithKey(std::string_view line, std::string_view key) {
   if (line.size() < key.size()) return false;

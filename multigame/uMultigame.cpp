@@ -76,8 +76,7 @@ std::string ShrinkPicture(const TPicture& full, size_t encodedSize, const TPngEn
   while (size >= kPictureTargetSize) {
     // The pass with c = 6 keeps 1/12 of each side; the next would keep nothing.
     if (a <= 2 && b <= 2 && c <= 4)
-      throw EZevroError(Quoted(fileName) +
-                        " is too large for a menu picture, even at 1/12 of its size");
+      throw EZevroError(Quoted(fileName) + " is too large for a menu picture, even at 1/12 of its size");
     png = encode(full.ResizedNearest(width - cut(width), height - cut(height)));
     size = png.size();
     if (a > 2)
@@ -127,7 +126,7 @@ TGame& TGameHolder::GetGame(int index) const {
 TGame& TGameHolder::AddGame(const std::string& name, const std::string& description,
                             const std::string& gamePath, const std::string& picture) {
   auto game = std::make_unique<TGame>();
-  struct stat st{};
+  struct stat st {};
   if (gamePath.empty() || ::stat(gamePath.c_str(), &st) != 0)
     throw EZevroError(Quoted(gamePath) + " " + Lang.Text("does not exists!"));
   game->SetMenuName(name);
@@ -162,8 +161,7 @@ TGame& TGameHolder::Add(std::unique_ptr<TGame> game) {
     if (SameAsciiNoCase(other->GamePath, game->GamePath))
       throw EZevroError(Lang.Text("Select game-folder") + " " + Lang.Text("is allready selected!"));
   }
-  if (UsedSizeMB + game->SizeMB > DiscSizeMB)
-    throw EZevroError(Lang.Text("Not enough space for this game!"));
+  if (UsedSizeMB + game->SizeMB > DiscSizeMB) throw EZevroError(Lang.Text("Not enough space for this game!"));
   games_.push_back(std::move(game));
   TGame& added = *games_.back();
   SetUsedSizeMB(UsedSizeMB + added.SizeMB);
@@ -202,7 +200,9 @@ std::unique_ptr<TGame> TGameHolder::Delete(int index) {
   return game;
 }
 
-void TGameHolder::Remove(TGame& game) { Delete(IndexOf(game)); }
+void TGameHolder::Remove(TGame& game) {
+  Delete(IndexOf(game));
+}
 
 void TGameHolder::SetDiscSizeMB(int64_t sizeMB) {
   DiscSizeMB = sizeMB;

@@ -36,8 +36,8 @@ class TGame {
   int64_t SizeMB = 0;
   std::string Description;
   std::string MenuName;
-  std::string Picture;   // empty = none
-  std::string GamePath;  // the game folder, or the image file of an image game
+  std::string Picture;           // empty = none
+  std::string GamePath;          // the game folder, or the image file of an image game
   std::unique_ptr<TxISO> Image;  // opened on GamePath for an image game
 
   void SetDescription(const std::string& value) { Description = value; }
@@ -67,8 +67,8 @@ TPreparedPicture PreparePictureBytes(const std::string& source, const TPngEncode
 // bytes (kPictureTargetSize or more) chooses the first stage. Each pass resizes `full`
 // without interpolation and encodes it; returns the first encoding below kPictureTargetSize.
 // Throws, naming `fileName`, when even the smallest stage (1/12 of each side) is too large.
-std::string ShrinkPicture(const zt::picture::TPicture& full, size_t encodedSize,
-                          const TPngEncoder& encode, const std::string& fileName);
+std::string ShrinkPicture(const zt::picture::TPicture& full, size_t encodedSize, const TPngEncoder& encode,
+                          const std::string& fileName);
 
 using TGameRemovedProc =
     std::function<void(const std::string& gamePath, const std::string& menuName, int64_t sizeMB)>;
@@ -99,16 +99,16 @@ class TGameHolder {
 
   // Builds, measures and adds a game (a folder, or an image file). A path that does not
   // exist or an image that is not a disc image is refused; the project is then unchanged.
-  TGame& AddGame(const std::string& name, const std::string& description,
-                 const std::string& gamePath, const std::string& picture);
+  TGame& AddGame(const std::string& name, const std::string& description, const std::string& gamePath,
+                 const std::string& picture);
   // Checks an already built game (unique name and path, fit on the disc) and appends it; a
   // refused game is freed.
   TGame& Add(std::unique_ptr<TGame> game);
   // The last game whose path equals `path` ignoring case, or nullptr.
   TGame* FindByPath(const std::string& path) const;
   // Renames and repoints a game in place; sizes are not measured again and no slot is called.
-  void EditGame(const std::string& name, const std::string& description,
-                const std::string& gamePath, const std::string& picture, TGame& game);
+  void EditGame(const std::string& name, const std::string& description, const std::string& gamePath,
+                const std::string& picture, TGame& game);
   // Takes the game out of the list and hands it to the caller.
   std::unique_ptr<TGame> Delete(int index);
   // Takes the game out of the list and frees it.

@@ -9,36 +9,36 @@
 #include <string>
 
 class AppPaths {
-public:
-    AppPaths(std::string programDir, std::string stateDir, std::string userDir);
+ public:
+  AppPaths(std::string programDir, std::string stateDir, std::string userDir);
 
-    static AppPaths ForProcess();
-    // State in the program folder when it is writable, else in the user folder.
-    static AppPaths ForProgramDir(const std::string &programDir);
-    // Everything under dir: program and state folder dir, user folder dir/user.
-    static AppPaths ForTest(std::string dir);
-    // $XDG_CONFIG_HOME/zevrotool, or ~/.config/zevrotool.
-    static std::string DefaultUserDir();
+  static AppPaths ForProcess();
+  // State in the program folder when it is writable, else in the user folder.
+  static AppPaths ForProgramDir(const std::string& programDir);
+  // Everything under dir: program and state folder dir, user folder dir/user.
+  static AppPaths ForTest(std::string dir);
+  // $XDG_CONFIG_HOME/zevrotool, or ~/.config/zevrotool.
+  static std::string DefaultUserDir();
 
-    const std::string &ProgramDir() const { return programDir_; }
-    const std::string &StateDir() const { return stateDir_; }
-    const std::string &UserDir() const { return userDir_; }
+  const std::string& ProgramDir() const { return programDir_; }
+  const std::string& StateDir() const { return stateDir_; }
+  const std::string& UserDir() const { return userDir_; }
 
-    std::string ConfigIni() const { return stateDir_ + "/config.ini"; }
-    std::string LangFile() const { return programDir_ + "/Lang.zlf"; }
-    std::string LegacyIni() const { return programDir_ + "/zevro.ini"; }
-    std::string TmpDir() const { return stateDir_ + "/tmp"; }
-    // Installed themes (written by the theme import and download).
-    std::string ThemesDir() const { return stateDir_ + "/Themes"; }
-    // Themes shipped beside the program (the same folder when state lives in the program folder).
-    std::string ShippedThemesDir() const { return programDir_ + "/Themes"; }
-    std::string MediaDir() const { return programDir_ + "/media"; }
-    std::string TollanPath() const { return programDir_ + "/tollan"; }
-    std::string SecretKeyFile() const { return userDir_ + "/secret.key"; }
+  std::string ConfigIni() const { return stateDir_ + "/config.ini"; }
+  std::string LangFile() const { return programDir_ + "/Lang.zlf"; }
+  std::string LegacyIni() const { return programDir_ + "/zevro.ini"; }
+  std::string TmpDir() const { return stateDir_ + "/tmp"; }
+  // Installed themes (written by the theme import and download).
+  std::string ThemesDir() const { return stateDir_ + "/Themes"; }
+  // Themes shipped beside the program (the same folder when state lives in the program folder).
+  std::string ShippedThemesDir() const { return programDir_ + "/Themes"; }
+  std::string MediaDir() const { return programDir_ + "/media"; }
+  std::string TollanPath() const { return programDir_ + "/tollan"; }
+  std::string SecretKeyFile() const { return userDir_ + "/secret.key"; }
 
-    // Makes the state folder (and its parents) when it is missing; throws "Cannot create file ...".
-    void EnsureStateDir() const;
+  // Makes the state folder (and its parents) when it is missing; throws "Cannot create file ...".
+  void EnsureStateDir() const;
 
-private:
-    std::string programDir_, stateDir_, userDir_;
+ private:
+  std::string programDir_, stateDir_, userDir_;
 };

@@ -50,7 +50,7 @@ struct TSRBExecSCSICmd {
 enum class TAspiExecResult { Completed, TimedOut, Failed };
 
 class IAspiManager {
-public:
+ public:
   virtual ~IAspiManager() = default;
   // Adapter count; nullopt when the manager's status is not "complete".
   virtual std::optional<uint8_t> AdapterCount() = 0;

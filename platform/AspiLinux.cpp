@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class TRealSgSys : public ISgSys {
-public:
+ public:
   int Open(const std::string& path, int flags) override { return ::open(path.c_str(), flags); }
   int Close(int fd) override { return ::close(fd); }
   int Ioctl(int fd, unsigned long request, void* arg) override {
@@ -118,8 +118,7 @@ std::vector<TSgNode> EnumerateSysfs(const std::string& sysRoot, const std::strin
   std::error_code ec;
   for (auto& e : fs::directory_iterator(fs::path(sysRoot) / "class/scsi_device", ec)) {
     TSgNode n;
-    if (std::sscanf(e.path().filename().c_str(), "%d:%d:%d:%d", &n.Host, &n.Channel, &n.Target,
-                    &n.Lun) != 4)
+    if (std::sscanf(e.path().filename().c_str(), "%d:%d:%d:%d", &n.Host, &n.Channel, &n.Target, &n.Lun) != 4)
       continue;
     fs::path dev = e.path() / "device";
     std::string type = ReadLine(dev / "type");
@@ -137,8 +136,7 @@ std::vector<TSgNode> EnumerateSysfs(const std::string& sysRoot, const std::strin
       n.SrDev = ParseDev(ReadLine(nodeDir / "dev"));
     }
     n.ProcName =
-        ReadLine(fs::path(sysRoot) / "class/scsi_host" / ("host" + std::to_string(n.Host)) /
-                 "proc_name");
+        ReadLine(fs::path(sysRoot) / "class/scsi_host" / ("host" + std::to_string(n.Host)) / "proc_name");
     out.push_back(n);
   }
   return out;
@@ -166,7 +164,7 @@ std::vector<TSgNode> EnumerateDevNodes(const std::string& devRoot, ISgSys& sys) 
   for (const std::string& path : DevNodes(devRoot, "sg"))
     opened(path, [&](int fd, TSgNode& n) {
       int version = 0;
-      sg_scsi_id id {};
+      sg_scsi_id id{};
       if (sys.Ioctl(fd, SG_GET_VERSION_NUM, &version) < 0 || version < 30000) return false;
       if (sys.Ioctl(fd, SG_GET_SCSI_ID, &id) < 0) return false;
       n.Host = id.host_no;
@@ -181,7 +179,7 @@ std::vector<TSgNode> EnumerateDevNodes(const std::string& devRoot, ISgSys& sys) 
       struct {
         int dev_id;
         int host_unique_id;
-      } idlun {};
+      } idlun{};
       int bus = 0;
       if (sys.Ioctl(fd, SCSI_IOCTL_GET_IDLUN, &idlun) < 0) return false;
       if (sys.Ioctl(fd, SCSI_IOCTL_GET_BUS_NUMBER, &bus) < 0) return false;
@@ -220,8 +218,7 @@ std::vector<TSgNode> AssignAspiAddresses(std::vector<TSgNode> nodes) {
     if (!rank.count(bus)) rank.emplace(bus, int(rank.size()));
     int ha = rank[bus];
     bool placed = false;
-    if (ha < 8 && n.Target >= 0 && n.Target < 8 && n.Lun >= 0 && n.Lun < 8 &&
-        !taken[ha][n.Target][n.Lun]) {
+    if (ha < 8 && n.Target >= 0 && n.Target < 8 && n.Lun >= 0 && n.Lun < 8 && !taken[ha][n.Target][n.Lun]) {
       n.HaId = uint8_t(ha), n.AspiTarget = uint8_t(n.Target), n.AspiLun = uint8_t(n.Lun);
       placed = true;
     }
@@ -297,8 +294,7 @@ TAspiExecResult ApplySgIoResult(int rc, int err, const sg_io_hdr& hdr, const uin
 }
 
 std::unique_ptr<TLinuxSgManager> TLinuxSgManager::Discover(const std::string& sysRoot,
-                                                           const std::string& devRoot,
-                                                           ISgSys& sys) {
+                                                           const std::string& devRoot, ISgSys& sys) {
   try {
     std::error_code ec;
     bool sysfs = fs::is_directory(fs::path(sysRoot) / "class/scsi_device", ec);

@@ -16,7 +16,7 @@
 
 // The system calls the manager makes, so tests can run it against a stub.
 class ISgSys {
-public:
+ public:
   virtual ~ISgSys() = default;
   virtual int Open(const std::string& path, int flags) = 0;
   virtual int Close(int fd) = 0;
@@ -51,7 +51,7 @@ TAspiExecResult ApplySgIoResult(int rc, int err, const sg_io_hdr& hdr, const uin
                                 TSRBExecSCSICmd& srb);
 
 class TLinuxSgManager : public IAspiManager {
-public:
+ public:
   TLinuxSgManager(std::vector<TSgNode> nodes, ISgSys& sys) : FNodes(std::move(nodes)), FSys(sys) {}
   // nullptr when the machine has no SCSI subsystem at all.
   static std::unique_ptr<TLinuxSgManager> Discover(const std::string& sysRoot = "/sys",
@@ -66,7 +66,7 @@ public:
   TAspiExecResult Execute(TSRBExecSCSICmd& srb, uint32_t timeoutMs) override;
   uint8_t Abort(const void* srb) override;
 
-private:
+ private:
   const TSgNode* Find(uint8_t ha, uint8_t target, uint8_t lun) const;
   int OpenChecked(const TSgNode& n);
   std::vector<TSgNode> FNodes;

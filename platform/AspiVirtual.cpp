@@ -50,8 +50,8 @@ TVirtualDrive::TVirtualDrive(const std::string& imagePath, TVirtualLayout layout
   AddUnit(0, 0, 0, imagePath, layout);
 }
 
-TVirtualUnit& TVirtualDrive::AddUnit(uint8_t ha, uint8_t target, uint8_t lun,
-                                     const std::string& imagePath, TVirtualLayout layout) {
+TVirtualUnit& TVirtualDrive::AddUnit(uint8_t ha, uint8_t target, uint8_t lun, const std::string& imagePath,
+                                     TVirtualLayout layout) {
   TVirtualUnit u;
   u.HaId = ha;
   u.Target = target;
@@ -131,8 +131,8 @@ bool TVirtualDrive::ReadBlocks(TVirtualUnit& u, TFileStream& f, uint64_t lba, ui
   return true;
 }
 
-TAspiExecResult TVirtualDrive::Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint8_t sk,
-                                     uint8_t asc, uint8_t ascq) {
+TAspiExecResult TVirtualDrive::Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint8_t sk, uint8_t asc,
+                                     uint8_t ascq) {
   uint8_t sense[18] = {};
   sense[0] = 0x70;
   sense[2] = sk;
@@ -273,7 +273,9 @@ void SetTestVirtualDrive(const std::string& imagePath, TVirtualLayout layout) {
   TestSetting() = {true, imagePath, layout};
 }
 
-void ClearTestVirtualDrive() { TestSetting() = {}; }
+void ClearTestVirtualDrive() {
+  TestSetting() = {};
+}
 
 // Used by CreateSystemAspiManager: the virtual drive of the test-only setting, if any.
 std::unique_ptr<IAspiManager> CreateTestVirtualDrive() {

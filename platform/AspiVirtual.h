@@ -41,15 +41,15 @@ struct TVirtualUnit {
   int UnitAttentions = 0;                // the next n commands end with 06/28/00
   int TimeOuts = 0;                      // the next n commands never complete
   int ShortTransfers = 0;                // the next n reads leave their last block untransferred
-  int CompleteWithCheck = 0;  // the next n reads complete (status 1) but with target status 2
-  uint8_t CompleteWithCheckKey = 0;  // the sense key REQUEST SENSE then answers
+  int CompleteWithCheck = 0;             // the next n reads complete (status 1) but with target status 2
+  uint8_t CompleteWithCheckKey = 0;      // the sense key REQUEST SENSE then answers
 
   // State kept by the drive.
   uint8_t StoredSense[18] = {};
 };
 
 class TVirtualDrive : public IAspiManager {
-public:
+ public:
   TVirtualDrive() = default;
   // One drive at 0/0/0 with the given image.
   TVirtualDrive(const std::string& imagePath, TVirtualLayout layout);
@@ -59,7 +59,7 @@ public:
   TVirtualUnit& Unit(size_t i = 0) { return FUnits.at(i); }
 
   // Adapter-level faults.
-  bool CountStatusBad = false;        // adapter count answers a status other than 1
+  bool CountStatusBad = false;  // adapter count answers a status other than 1
   bool InquiryNeverCompletes = false;
   uint8_t ReportedMaxTargets = 8;
 
@@ -76,11 +76,10 @@ public:
   // Disc capacity in blocks for a unit (0 without medium).
   uint64_t Capacity(const TVirtualUnit& u);
 
-private:
+ private:
   TVirtualUnit* Find(uint8_t ha, uint8_t target, uint8_t lun);
   TAspiExecResult Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs);
-  TAspiExecResult Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint8_t sk, uint8_t asc,
-                        uint8_t ascq);
+  TAspiExecResult Check(TVirtualUnit& u, TSRBExecSCSICmd& srb, uint8_t sk, uint8_t asc, uint8_t ascq);
   static uint64_t BlocksOf(const TVirtualUnit& u, uint64_t imageSize);
   bool ReadBlocks(TVirtualUnit& u, TFileStream& image, uint64_t lba, uint64_t count, uint8_t* out);
   std::vector<TVirtualUnit> FUnits;

@@ -5,20 +5,19 @@
 #include <string>
 
 class EZevroError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+ public:
+  using std::runtime_error::runtime_error;
 };
 
 class EAbort : public std::runtime_error {
-public:
-    EAbort() : std::runtime_error("Operation aborted") {}
-    using std::runtime_error::runtime_error;
+ public:
+  EAbort() : std::runtime_error("Operation aborted") {}
+  using std::runtime_error::runtime_error;
 };
 
 // s in double quotes, as messages name files, folders and values.
-inline std::string Quoted(const std::string &s)
-{
-    return "\"" + s + "\"";
+inline std::string Quoted(const std::string& s) {
+  return "\"" + s + "\"";
 }
 
 // Throws EAbort.

@@ -6,50 +6,50 @@
 #include <string>
 
 // Throws "Cannot <verb> file "<path>". <the system's text for err>", the form of every file error.
-[[noreturn]] void ThrowFileError(const char *verb, const std::string &path, int err);
+[[noreturn]] void ThrowFileError(const char* verb, const std::string& path, int err);
 
 class TFileStream {
-public:
-    // "Cannot open file "%s". %s"
-    static TFileStream OpenRead(const std::string &path);
-    static TFileStream OpenReadWrite(const std::string &path);
-    // Creates or truncates; a link at path is replaced by a new file rather than followed.
-    // "Cannot create file "%s". %s"
-    static TFileStream Create(const std::string &path);
+ public:
+  // "Cannot open file "%s". %s"
+  static TFileStream OpenRead(const std::string& path);
+  static TFileStream OpenReadWrite(const std::string& path);
+  // Creates or truncates; a link at path is replaced by a new file rather than followed.
+  // "Cannot create file "%s". %s"
+  static TFileStream Create(const std::string& path);
 
-    TFileStream(TFileStream &&other) noexcept;
-    TFileStream &operator=(TFileStream &&other) noexcept;
-    TFileStream(const TFileStream &) = delete;
-    TFileStream &operator=(const TFileStream &) = delete;
-    ~TFileStream();
+  TFileStream(TFileStream&& other) noexcept;
+  TFileStream& operator=(TFileStream&& other) noexcept;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+  ~TFileStream();
 
-    // Reads up to n bytes at the position; fewer only at the end of the file.
-    size_t Read(void *buf, size_t n);
-    // Reads exactly n bytes or throws.
-    void ReadExact(void *buf, size_t n);
-    // Writes all n bytes or throws.
-    void Write(const void *buf, size_t n);
-    // At an offset, without moving the position; PRead gives fewer bytes only at the end of the file.
-    size_t PRead(void *buf, size_t n, uint64_t offset);
-    void PWrite(const void *buf, size_t n, uint64_t offset);
-    void Seek(uint64_t pos);
-    uint64_t Position() const;
-    uint64_t Size() const;
-    void Truncate(uint64_t size);
-    // Flushes to the device (before a rename that replaces another file).
-    void Sync();
-    void Close();
+  // Reads up to n bytes at the position; fewer only at the end of the file.
+  size_t Read(void* buf, size_t n);
+  // Reads exactly n bytes or throws.
+  void ReadExact(void* buf, size_t n);
+  // Writes all n bytes or throws.
+  void Write(const void* buf, size_t n);
+  // At an offset, without moving the position; PRead gives fewer bytes only at the end of the file.
+  size_t PRead(void* buf, size_t n, uint64_t offset);
+  void PWrite(const void* buf, size_t n, uint64_t offset);
+  void Seek(uint64_t pos);
+  uint64_t Position() const;
+  uint64_t Size() const;
+  void Truncate(uint64_t size);
+  // Flushes to the device (before a rename that replaces another file).
+  void Sync();
+  void Close();
 
-    int Fd() const { return fd_; }
-    const std::string &Path() const { return path_; }
+  int Fd() const { return fd_; }
+  const std::string& Path() const { return path_; }
 
-    // The whole content of a small file (a picture, a key); open and read failures throw as above.
-    static std::string ReadAll(const std::string &path);
+  // The whole content of a small file (a picture, a key); open and read failures throw as above.
+  static std::string ReadAll(const std::string& path);
 
-private:
-    TFileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
-    [[noreturn]] void Fail(const char *what, int err) const;
+ private:
+  TFileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  [[noreturn]] void Fail(const char* what, int err) const;
 
-    int fd_ = -1;
-    std::string path_;
+  int fd_ = -1;
+  std::string path_;
 };

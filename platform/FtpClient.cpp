@@ -1,15 +1,15 @@
 #include "platform/FtpClient.h"
 #include "platform/SafeName.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
 #include <exception>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,7 +19,9 @@ constexpr size_t kMaxListingBytes = 64u << 20;  // so is a listing that never en
 constexpr size_t kSinkPiece = 1 << 20;          // downloads reach their sink in pieces of this size
 constexpr int kResyncMs = 5000;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), IsDigit);
@@ -31,10 +33,14 @@ std::string Printable(std::string_view s) {
   return out;
 }
 
-std::string Verb(const std::string& line) { return line.substr(0, line.find(' ')); }
+std::string Verb(const std::string& line) {
+  return line.substr(0, line.find(' '));
+}
 
 // Time-outs for the time-out rule: 0 or below means no bound; the reply wait keeps its own.
-int Bound(int ms) { return ms > 0 ? ms : 0; }
+int Bound(int ms) {
+  return ms > 0 ? ms : 0;
+}
 
 struct TFd {
   int Fd = -1;
@@ -150,8 +156,7 @@ bool ParseDosLine(std::string_view line, TFtpListItem& item) {
   if ((date.size() != 8 && date.size() != 10) || date[2] != '-' || date[5] != '-') return false;
   std::string_view mm = date.substr(0, 2), dd = date.substr(3, 2), yy = date.substr(6);
   if (!AllDigits(mm) || !AllDigits(dd) || !AllDigits(yy)) return false;
-  if (time.size() < 5 || time[2] != ':' || !AllDigits(time.substr(0, 2)) ||
-      !AllDigits(time.substr(3, 2))) {
+  if (time.size() < 5 || time[2] != ':' || !AllDigits(time.substr(0, 2)) || !AllDigits(time.substr(3, 2))) {
     return false;
   }
   std::string_view ampm = time.substr(5);
@@ -219,7 +224,9 @@ std::vector<TFtpListItem> ParseFtpListing(std::string_view text, int currentYear
   return ParseListing(text, currentYear, 12);
 }
 
-bool IsSafeListedName(std::string_view name) { return IsSafeNameComponent(name); }
+bool IsSafeListedName(std::string_view name) {
+  return IsSafeNameComponent(name);
+}
 
 void CheckSafeListedName(std::string_view name) {
   if (!IsSafeListedName(name)) {
@@ -230,8 +237,7 @@ void CheckSafeListedName(std::string_view name) {
 int FtpConnectTimeoutMs(int timeoutSeconds) {
   if (timeoutSeconds < 1) return 0;
   if (timeoutSeconds > INT_MAX / 1000) {
-    throw EZevroError("The FTP time-out of " + std::to_string(timeoutSeconds) +
-                      " seconds is too large");
+    throw EZevroError("The FTP time-out of " + std::to_string(timeoutSeconds) + " seconds is too large");
   }
   return timeoutSeconds * 1000;
 }
@@ -239,7 +245,9 @@ int FtpConnectTimeoutMs(int timeoutSeconds) {
 // ---------------------------------------------------------------------------------------------------
 // Control connection
 
-TFtpClient::~TFtpClient() { FControl.Close(); }
+TFtpClient::~TFtpClient() {
+  FControl.Close();
+}
 
 void TFtpClient::CheckLine(const std::string& line) const {
   if (line.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
@@ -260,7 +268,9 @@ void TFtpClient::Lost() {
   if (was && OnConnectionChanged) OnConnectionChanged(false);
 }
 
-void TFtpClient::Disconnect() { Lost(); }
+void TFtpClient::Disconnect() {
+  Lost();
+}
 
 bool TFtpClient::Connected() {
   if (!FControl.IsOpen()) return false;
@@ -373,9 +383,13 @@ void TFtpClient::Connect(int connectTimeoutMs) {
   if (OnConnectionChanged) OnConnectionChanged(true);
 }
 
-void TFtpClient::ChangeDir(const std::string& path) { SendCmd("CWD " + path, {200, 250}); }
+void TFtpClient::ChangeDir(const std::string& path) {
+  SendCmd("CWD " + path, {200, 250});
+}
 
-void TFtpClient::ChangeDirUp() { SendCmd("CDUP", {200, 250}); }
+void TFtpClient::ChangeDirUp() {
+  SendCmd("CDUP", {200, 250});
+}
 
 std::string TFtpClient::RetrieveCurrentDir() {
   SendCmd("PWD", {257});
@@ -387,11 +401,17 @@ std::string TFtpClient::RetrieveCurrentDir() {
   return text.substr(a + 1, b - a - 1);
 }
 
-void TFtpClient::MakeDir(const std::string& name) { SendCmd("MKD " + name, {200, 250, 257}); }
+void TFtpClient::MakeDir(const std::string& name) {
+  SendCmd("MKD " + name, {200, 250, 257});
+}
 
-void TFtpClient::RemoveDir(const std::string& name) { SendCmd("RMD " + name, {200, 250}); }
+void TFtpClient::RemoveDir(const std::string& name) {
+  SendCmd("RMD " + name, {200, 250});
+}
 
-void TFtpClient::Delete(const std::string& name) { SendCmd("DELE " + name, {200, 250}); }
+void TFtpClient::Delete(const std::string& name) {
+  SendCmd("DELE " + name, {200, 250});
+}
 
 void TFtpClient::Rename(const std::string& from, const std::string& to) {
   CheckLine(to);  // refused before RNFR leaves a half-made rename
@@ -402,7 +422,9 @@ void TFtpClient::Rename(const std::string& from, const std::string& to) {
 // ---------------------------------------------------------------------------------------------------
 // Data connections
 
-TTcpStream TFtpClient::OpenPassive() { return ConnectPassive(PassiveAddress()); }
+TTcpStream TFtpClient::OpenPassive() {
+  return ConnectPassive(PassiveAddress());
+}
 
 std::pair<std::string, int> TFtpClient::PassiveAddress() {
   SendCmd("PASV", {227});
@@ -429,8 +451,8 @@ std::pair<std::string, int> TFtpClient::PassiveAddress() {
   if (!found) {
     throw EZevroError("The FTP server's passive reply gives no address: " + Printable(text));
   }
-  std::string address = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." +
-                        std::to_string(v[2]) + "." + std::to_string(v[3]);
+  std::string address = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
+                        std::to_string(v[3]);
   // Only the server's own address is trusted; behind NAT or when spoofed, its peer address serves.
   std::string peer = FControl.PeerAddress();
   if (address != peer) address = peer;
@@ -452,8 +474,7 @@ TTcpListener TFtpClient::OpenActive() {
   int port = listener.Port();
   std::string arg = local;
   std::replace(arg.begin(), arg.end(), '.', ',');
-  SendCmd("PORT " + arg + "," + std::to_string(port / 256) + "," + std::to_string(port % 256),
-          {200});
+  SendCmd("PORT " + arg + "," + std::to_string(port / 256) + "," + std::to_string(port % 256), {200});
   return listener;
 }
 
@@ -520,8 +541,8 @@ uint64_t TFtpClient::Download(const std::string& command,
         sink(buf.data(), filled);
         filled = 0;
       }
-      size_t n = data.Receive(buf.data() + filled, std::min(piece, buf.size() - filled),
-                              Bound(ReadTimeoutMs));
+      size_t n =
+          data.Receive(buf.data() + filled, std::min(piece, buf.size() - filled), Bound(ReadTimeoutMs));
       if (n == 0) break;
       filled += n;
       count += n;
@@ -556,11 +577,10 @@ uint64_t TFtpClient::Get(const std::string& remoteName,
   return Download("RETR " + remoteName, sink);
 }
 
-uint64_t TFtpClient::Get(const std::string& remoteName, const std::string& localPath,
-                         bool canOverwrite) {
+uint64_t TFtpClient::Get(const std::string& remoteName, const std::string& localPath, bool canOverwrite) {
   CheckLine("RETR " + remoteName);
   RequireConnected();
-  struct stat st{};
+  struct stat st {};
   if (!canOverwrite && ::lstat(localPath.c_str(), &st) == 0) {
     throw EZevroError("\"" + localPath + "\" already exists");
   }
@@ -604,8 +624,8 @@ uint64_t TFtpClient::Get(const std::string& remoteName, const std::string& local
   return count;
 }
 
-void TFtpClient::PutStreamWindow(const std::string& command,
-                             const std::function<size_t(void*, size_t)>& read, uint64_t count) {
+void TFtpClient::PutStreamWindow(const std::string& command, const std::function<size_t(void*, size_t)>& read,
+                                 uint64_t count) {
   CheckLine(command);
   RequireConnected();
   TTcpStream data;
@@ -655,20 +675,24 @@ void TFtpClient::Put(const std::string& localPath, const std::string& remoteName
   if (fd.Fd < 0) {
     throw EZevroError("Cannot open file \"" + localPath + "\". " + std::strerror(errno));
   }
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     throw EZevroError("Cannot open file \"" + localPath + "\". Not a regular file");
   }
-  PutStreamWindow("STOR " + remoteName, [&](void* p, size_t n) -> size_t {
-    for (;;) {
-      ssize_t r = ::read(fd.Fd, p, n);
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) throw EZevroError("Unable to read \"" + localPath + "\". " + std::strerror(errno));
-      return static_cast<size_t>(r);
-    }
-  }, static_cast<uint64_t>(st.st_size));
+  PutStreamWindow(
+      "STOR " + remoteName,
+      [&](void* p, size_t n) -> size_t {
+        for (;;) {
+          ssize_t r = ::read(fd.Fd, p, n);
+          if (r < 0 && errno == EINTR) continue;
+          if (r < 0) throw EZevroError("Unable to read \"" + localPath + "\". " + std::strerror(errno));
+          return static_cast<size_t>(r);
+        }
+      },
+      static_cast<uint64_t>(st.st_size));
 }
 
 void TFtpClient::PutEmpty(const std::string& remoteName) {
-  PutStreamWindow("STOR " + remoteName, [](void*, size_t) -> size_t { return 0; }, 0);
+  PutStreamWindow(
+      "STOR " + remoteName, [](void*, size_t) -> size_t { return 0; }, 0);
 }

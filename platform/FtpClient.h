@@ -16,14 +16,14 @@
 
 // A reply code outside the accepted ones. what() is the server's text (lines without the code).
 class EFtpReplyError : public EZevroError {
-public:
+ public:
   EFtpReplyError(int code, const std::string& text) : EZevroError(text), Code(code) {}
   int Code;
 };
 
 struct TFtpReply {
   int Code = 0;
-  std::vector<std::string> Text;  // the reply's lines without their code
+  std::vector<std::string> Text;   // the reply's lines without their code
   std::string JoinedText() const;  // lines joined by "\n"
 };
 
@@ -57,7 +57,7 @@ int FtpConnectTimeoutMs(int timeoutSeconds);
 enum class TFtpWorkMode { Read, Write };
 
 class TFtpClient {
-public:
+ public:
   TFtpClient() = default;
   ~TFtpClient();
   TFtpClient(const TFtpClient&) = delete;
@@ -116,8 +116,7 @@ public:
   // Returns the bytes received.
   uint64_t Get(const std::string& remoteName, const std::string& localPath, bool canOverwrite);
   // RETR handing the bytes to Sink (in pieces of up to 1 MiB). Returns the bytes received.
-  uint64_t Get(const std::string& remoteName,
-               const std::function<void(const char* data, size_t size)>& sink);
+  uint64_t Get(const std::string& remoteName, const std::function<void(const char* data, size_t size)>& sink);
 
   // STOR of a whole local file from its start.
   void Put(const std::string& localPath, const std::string& remoteName);
@@ -127,14 +126,14 @@ public:
   // returns how many; 0 before Count is reached fails with "No data to read."). Command is the whole
   // command line ("STOR /E/games/x"). Passive: PASV, Command written, data connection, 110/125/150,
   // bytes, close, final reply. Active: listen, PORT, Command 125/150, accept, bytes, close, final reply.
-  void PutStreamWindow(const std::string& command,
-                   const std::function<size_t(void* data, size_t size)>& read, uint64_t count);
+  void PutStreamWindow(const std::string& command, const std::function<size_t(void* data, size_t size)>& read,
+                       uint64_t count);
 
   // Addresses of the control connection (empty when not connected).
   std::string LocalAddress() const { return FControl.LocalAddress(); }
   std::string PeerAddress() const { return FControl.PeerAddress(); }
 
-private:
+ private:
   void RequireConnected();
   void CheckLine(const std::string& line) const;
   bool ReadLine(std::string& line);
@@ -145,8 +144,7 @@ private:
   TTcpListener OpenActive();
   TTcpStream AcceptActive(TTcpListener& listener);
   // A download exchange (LIST, RETR): bytes go to Sink; returns the byte count.
-  uint64_t Download(const std::string& command,
-                    const std::function<void(const char*, size_t)>& sink);
+  uint64_t Download(const std::string& command, const std::function<void(const char*, size_t)>& sink);
   void Resync();
   // Inside a catch: closes the data connection, takes the reply the server still owes, ends the work
   // notifications and rethrows.
@@ -154,7 +152,7 @@ private:
 
   TTcpStream FControl;
   bool FAnnounced = false;  // the connected notification went out
-  std::string FInBuffer;  // control bytes read but not yet taken as lines
+  std::string FInBuffer;    // control bytes read but not yet taken as lines
   TFtpReply FLastReply;
   std::vector<TFtpListItem> FListing;
   std::string FListingText;

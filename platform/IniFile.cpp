@@ -4,14 +4,14 @@
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -19,322 +19,301 @@ namespace {
 // Settings and job files are small; a bigger file is not one of ours.
 constexpr uint64_t kMaxIniBytes = 64u << 20;
 
-std::string Trim(const std::string &s)
-{
-    const char *ws = " \t\r\n\f\v";
-    const size_t a = s.find_first_not_of(ws);
-    if (a == std::string::npos) return {};
-    const size_t b = s.find_last_not_of(ws);
-    return s.substr(a, b - a + 1);
+std::string Trim(const std::string& s) {
+  const char* ws = " \t\r\n\f\v";
+  const size_t a = s.find_first_not_of(ws);
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(ws);
+  return s.substr(a, b - a + 1);
 }
 
 // The name of a section header line, or false when the line is not one.
-bool HeaderName(const std::string &line, std::string &name)
-{
-    const std::string t = Trim(line);
-    if (t.empty() || t[0] != '[') return false;
-    const size_t close = t.find(']');
-    if (close == std::string::npos) return false;
-    name = Trim(t.substr(1, close - 1));
-    return true;
+bool HeaderName(const std::string& line, std::string& name) {
+  const std::string t = Trim(line);
+  if (t.empty() || t[0] != '[') return false;
+  const size_t close = t.find(']');
+  if (close == std::string::npos) return false;
+  name = Trim(t.substr(1, close - 1));
+  return true;
 }
 
 // Splits a key line; false for comments, blank lines and lines without "=".
-bool KeyLine(const std::string &line, std::string &key, std::string &value)
-{
-    const std::string t = Trim(line);
-    if (t.empty() || t[0] == ';') return false;
-    const size_t eq = t.find('=');
-    if (eq == std::string::npos) return false;
-    key = Trim(t.substr(0, eq));
-    value = Trim(t.substr(eq + 1));
-    return !key.empty();
+bool KeyLine(const std::string& line, std::string& key, std::string& value) {
+  const std::string t = Trim(line);
+  if (t.empty() || t[0] == ';') return false;
+  const size_t eq = t.find('=');
+  if (eq == std::string::npos) return false;
+  key = Trim(t.substr(0, eq));
+  value = Trim(t.substr(eq + 1));
+  return !key.empty();
 }
 
-std::string OneLine(const std::string &value)
-{
-    std::string v = value;
-    for (char &c : v)
-        if (c == '\r' || c == '\n') c = ' ';
-    return v;
+std::string OneLine(const std::string& value) {
+  std::string v = value;
+  for (char& c : v)
+    if (c == '\r' || c == '\n') c = ' ';
+  return v;
 }
 
-} // namespace
+}  // namespace
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path))
-{
-    blocks_.emplace_back();
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) return; // missing: empty
-    auto f = TFileStream::OpenRead(path_);
-    const uint64_t size = f.Size();
-    if (size > kMaxIniBytes)
-        ThrowFileError("open", path_, EFBIG);
-    std::string data(size, '\0');
-    data.resize(f.Read(data.data(), data.size()));
-    if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
-    if (!IsValidUtf8(data)) data = Cp1252ToUtf8(data);
-    size_t start = 0;
-    std::string name;
-    while (start < data.size()) {
-        size_t nl = data.find('\n', start);
-        if (nl == std::string::npos) nl = data.size();
-        std::string line = data.substr(start, nl - start);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-            crlf_ = true;
-        }
-        if (HeaderName(line, name)) {
-            Block b;
-            b.hasHeader = true;
-            b.name = name;
-            b.folded = FoldCase(name);
-            b.lines.push_back(std::move(line));
-            blocks_.push_back(std::move(b));
-        } else {
-            blocks_.back().lines.push_back(std::move(line));
-        }
-        start = nl + 1;
+TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
+  blocks_.emplace_back();
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) return;  // missing: empty
+  auto f = TFileStream::OpenRead(path_);
+  const uint64_t size = f.Size();
+  if (size > kMaxIniBytes) ThrowFileError("open", path_, EFBIG);
+  std::string data(size, '\0');
+  data.resize(f.Read(data.data(), data.size()));
+  if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  if (!IsValidUtf8(data)) data = Cp1252ToUtf8(data);
+  size_t start = 0;
+  std::string name;
+  while (start < data.size()) {
+    size_t nl = data.find('\n', start);
+    if (nl == std::string::npos) nl = data.size();
+    std::string line = data.substr(start, nl - start);
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+      crlf_ = true;
     }
-    Reindex();
+    if (HeaderName(line, name)) {
+      Block b;
+      b.hasHeader = true;
+      b.name = name;
+      b.folded = FoldCase(name);
+      b.lines.push_back(std::move(line));
+      blocks_.push_back(std::move(b));
+    } else {
+      blocks_.back().lines.push_back(std::move(line));
+    }
+    start = nl + 1;
+  }
+  Reindex();
 }
 
-void TIniFile::Reindex()
-{
-    first_.clear();
-    for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blocks_[i].hasHeader) first_.emplace(blocks_[i].folded, i);
+void TIniFile::Reindex() {
+  first_.clear();
+  for (size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].hasHeader) first_.emplace(blocks_[i].folded, i);
 }
 
-const TIniFile::Block *TIniFile::FindBlock(const std::string &section) const
-{
-    const auto it = first_.find(FoldCase(Trim(section)));
-    return it == first_.end() ? nullptr : &blocks_[it->second];
+const TIniFile::Block* TIniFile::FindBlock(const std::string& section) const {
+  const auto it = first_.find(FoldCase(Trim(section)));
+  return it == first_.end() ? nullptr : &blocks_[it->second];
 }
 
-TIniFile::Block *TIniFile::FindBlock(const std::string &section)
-{
-    return const_cast<Block *>(std::as_const(*this).FindBlock(section));
+TIniFile::Block* TIniFile::FindBlock(const std::string& section) {
+  return const_cast<Block*>(std::as_const(*this).FindBlock(section));
 }
 
 namespace {
 
 // The line of key in a block (the header is line 0), or -1.
-long KeyIndex(const std::vector<std::string> &lines, const std::string &key)
-{
-    const std::string want = FoldCase(Trim(key));
-    std::string k, v;
-    for (size_t i = 1; i < lines.size(); ++i)
-        if (KeyLine(lines[i], k, v) && k.size() == want.size() && FoldCase(k) == want) return long(i);
-    return -1;
+long KeyIndex(const std::vector<std::string>& lines, const std::string& key) {
+  const std::string want = FoldCase(Trim(key));
+  std::string k, v;
+  for (size_t i = 1; i < lines.size(); ++i)
+    if (KeyLine(lines[i], k, v) && k.size() == want.size() && FoldCase(k) == want) return long(i);
+  return -1;
 }
 
-} // namespace
+}  // namespace
 
-std::string TIniFile::ReadString(const std::string &section, const std::string &key, const std::string &def) const
-{
-    const Block *b = FindBlock(section);
-    const long i = b ? KeyIndex(b->lines, key) : -1;
-    if (i < 0) return def;
-    std::string k, v;
-    KeyLine(b->lines[size_t(i)], k, v);
-    return v;
+std::string TIniFile::ReadString(const std::string& section, const std::string& key,
+                                 const std::string& def) const {
+  const Block* b = FindBlock(section);
+  const long i = b ? KeyIndex(b->lines, key) : -1;
+  if (i < 0) return def;
+  std::string k, v;
+  KeyLine(b->lines[size_t(i)], k, v);
+  return v;
 }
 
-bool TIniFile::ParseInt64(const std::string &text, int64_t &out)
-{
-    const std::string t = Trim(text);
-    size_t i = 0;
-    bool neg = false;
-    if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
-    int base = 10;
-    if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    } else if (i < t.size() && t[i] == '$') {
-        base = 16;
-        ++i;
-    }
-    if (i >= t.size()) return false;
-    unsigned __int128 v = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        int d;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        else return false;
-        v = v * base + d;
-        if (v > (unsigned __int128)INT64_MAX + 1) return false;
-    }
-    if (!neg && v > (unsigned __int128)INT64_MAX) return false;
-    out = neg ? int64_t(-(__int128)v) : int64_t(v);
-    return true;
+bool TIniFile::ParseInt64(const std::string& text, int64_t& out) {
+  const std::string t = Trim(text);
+  size_t i = 0;
+  bool neg = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) neg = t[i++] == '-';
+  int base = 10;
+  if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
+    base = 16;
+    i += 2;
+  } else if (i < t.size() && t[i] == '$') {
+    base = 16;
+    ++i;
+  }
+  if (i >= t.size()) return false;
+  unsigned __int128 v = 0;
+  for (; i < t.size(); ++i) {
+    const char c = t[i];
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else
+      return false;
+    v = v * base + d;
+    if (v > (unsigned __int128)INT64_MAX + 1) return false;
+  }
+  if (!neg && v > (unsigned __int128)INT64_MAX) return false;
+  out = neg ? int64_t(-(__int128)v) : int64_t(v);
+  return true;
 }
 
-int64_t TIniFile::ReadInt64(const std::string &section, const std::string &key, int64_t def) const
-{
-    int64_t v;
-    return ParseInt64(ReadString(section, key, ""), v) ? v : def;
+int64_t TIniFile::ReadInt64(const std::string& section, const std::string& key, int64_t def) const {
+  int64_t v;
+  return ParseInt64(ReadString(section, key, ""), v) ? v : def;
 }
 
-int TIniFile::ReadInteger(const std::string &section, const std::string &key, int def) const
-{
-    int64_t v;
-    if (!ParseInt64(ReadString(section, key, ""), v) || v < INT_MIN || v > INT_MAX) return def;
-    return int(v);
+int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
+  int64_t v;
+  if (!ParseInt64(ReadString(section, key, ""), v) || v < INT_MIN || v > INT_MAX) return def;
+  return int(v);
 }
 
-bool TIniFile::ReadBool(const std::string &section, const std::string &key, bool def) const
-{
-    return ReadInteger(section, key, def ? 1 : 0) != 0;
+bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool def) const {
+  return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void TIniFile::WriteString(const std::string &section, const std::string &key, const std::string &value)
-{
-    const std::string sec = OneLine(Trim(section));
-    const std::string k = OneLine(Trim(key));
-    const std::string line = k + "=" + OneLine(value);
-    Block *b = FindBlock(sec);
-    if (!b) {
-        Block &last = blocks_.back();
-        if (!last.lines.empty() && !Trim(last.lines.back()).empty()) last.lines.push_back("");
-        Block nb;
-        nb.hasHeader = true;
-        nb.name = sec;
-        nb.folded = FoldCase(sec);
-        nb.lines = {"[" + sec + "]", line};
-        blocks_.push_back(std::move(nb));
-        first_.emplace(blocks_.back().folded, blocks_.size() - 1);
-        modified_ = true;
-        return;
-    }
-    const long i = KeyIndex(b->lines, k);
-    if (i >= 0) {
-        if (b->lines[size_t(i)] != line) {
-            b->lines[size_t(i)] = line;
-            modified_ = true;
-        }
-        return;
-    }
-    // After the section's last non-blank line, so a blank separator line stays before the next header.
-    size_t at = b->lines.size();
-    while (at > 1 && Trim(b->lines[at - 1]).empty()) --at;
-    b->lines.insert(b->lines.begin() + long(at), line);
+void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+  const std::string sec = OneLine(Trim(section));
+  const std::string k = OneLine(Trim(key));
+  const std::string line = k + "=" + OneLine(value);
+  Block* b = FindBlock(sec);
+  if (!b) {
+    Block& last = blocks_.back();
+    if (!last.lines.empty() && !Trim(last.lines.back()).empty()) last.lines.push_back("");
+    Block nb;
+    nb.hasHeader = true;
+    nb.name = sec;
+    nb.folded = FoldCase(sec);
+    nb.lines = {"[" + sec + "]", line};
+    blocks_.push_back(std::move(nb));
+    first_.emplace(blocks_.back().folded, blocks_.size() - 1);
     modified_ = true;
-}
-
-void TIniFile::WriteInteger(const std::string &section, const std::string &key, int value)
-{
-    WriteString(section, key, std::to_string(value));
-}
-
-void TIniFile::WriteInt64(const std::string &section, const std::string &key, int64_t value)
-{
-    WriteString(section, key, std::to_string(value));
-}
-
-void TIniFile::WriteBool(const std::string &section, const std::string &key, bool value)
-{
-    WriteString(section, key, value ? "1" : "0");
-}
-
-bool TIniFile::SectionExists(const std::string &section) const
-{
-    return !ReadSectionKeys(section).empty();
-}
-
-bool TIniFile::ValueExists(const std::string &section, const std::string &key) const
-{
-    const Block *b = FindBlock(section);
-    return b && KeyIndex(b->lines, key) >= 0;
-}
-
-std::vector<std::string> TIniFile::ReadSections() const
-{
-    std::vector<std::string> out;
-    for (size_t i = 0; i < blocks_.size(); ++i)
-        if (blocks_[i].hasHeader && first_.at(blocks_[i].folded) == i) out.push_back(blocks_[i].name);
-    return out;
-}
-
-std::vector<std::string> TIniFile::ReadSectionKeys(const std::string &section) const
-{
-    std::vector<std::string> out;
-    const Block *b = FindBlock(section);
-    if (!b) return out;
-    std::string k, v;
-    for (size_t i = 1; i < b->lines.size(); ++i)
-        if (KeyLine(b->lines[i], k, v)) out.push_back(k);
-    return out;
-}
-
-void TIniFile::EraseSection(const std::string &section)
-{
-    const std::string f = FoldCase(Trim(section));
-    const auto gone = std::remove_if(blocks_.begin() + 1, blocks_.end(),
-                                     [&](const Block &b) { return b.hasHeader && b.folded == f; });
-    if (gone == blocks_.end()) return;
-    blocks_.erase(gone, blocks_.end());
-    Reindex();
-    modified_ = true;
-}
-
-void TIniFile::DeleteKey(const std::string &section, const std::string &key)
-{
-    Block *b = FindBlock(section);
-    const long i = b ? KeyIndex(b->lines, key) : -1;
-    if (i < 0) return;
-    b->lines.erase(b->lines.begin() + i);
-    modified_ = true;
-}
-
-void TIniFile::UpdateFile()
-{
-    if (!modified_) return;
-    namespace fs = std::filesystem;
-    const auto fail = [this]() -> void { throw EZevroError("Unable to write to " + path_); };
-
-    // A linked file is written where the link points, and the link stays.
-    std::error_code ec;
-    fs::path target = path_;
-    if (fs::is_symlink(target, ec)) {
-        target = fs::weakly_canonical(target, ec);
-        if (ec) fail();
+    return;
+  }
+  const long i = KeyIndex(b->lines, k);
+  if (i >= 0) {
+    if (b->lines[size_t(i)] != line) {
+      b->lines[size_t(i)] = line;
+      modified_ = true;
     }
-    std::string data;
-    const char *eol = crlf_ ? "\r\n" : "\n";
-    for (const auto &b : blocks_)
-        for (const auto &l : b.lines) {
-            data += l;
-            data += eol;
-        }
+    return;
+  }
+  // After the section's last non-blank line, so a blank separator line stays before the next header.
+  size_t at = b->lines.size();
+  while (at > 1 && Trim(b->lines[at - 1]).empty()) --at;
+  b->lines.insert(b->lines.begin() + long(at), line);
+  modified_ = true;
+}
 
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) fail();
-    ::close(fd);
-    try {
-        {
-            auto f = TFileStream::OpenReadWrite(tmpl);
-            f.Write(data.data(), data.size());
-            struct stat st {};
-            mode_t mode;
-            if (::stat(target.c_str(), &st) == 0) {
-                mode = st.st_mode & 07777;
-            } else {
-                const mode_t mask = ::umask(0);
-                ::umask(mask);
-                mode = 0666 & ~mask;
-            }
-            ::fchmod(f.Fd(), mode);
-            f.Sync();
-        }
-        if (::rename(tmpl.c_str(), target.c_str()) != 0) fail();
-    } catch (...) {
-        ::unlink(tmpl.c_str());
-        fail();
+void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteInt64(const std::string& section, const std::string& key, int64_t value) {
+  WriteString(section, key, std::to_string(value));
+}
+
+void TIniFile::WriteBool(const std::string& section, const std::string& key, bool value) {
+  WriteString(section, key, value ? "1" : "0");
+}
+
+bool TIniFile::SectionExists(const std::string& section) const {
+  return !ReadSectionKeys(section).empty();
+}
+
+bool TIniFile::ValueExists(const std::string& section, const std::string& key) const {
+  const Block* b = FindBlock(section);
+  return b && KeyIndex(b->lines, key) >= 0;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].hasHeader && first_.at(blocks_[i].folded) == i) out.push_back(blocks_[i].name);
+  return out;
+}
+
+std::vector<std::string> TIniFile::ReadSectionKeys(const std::string& section) const {
+  std::vector<std::string> out;
+  const Block* b = FindBlock(section);
+  if (!b) return out;
+  std::string k, v;
+  for (size_t i = 1; i < b->lines.size(); ++i)
+    if (KeyLine(b->lines[i], k, v)) out.push_back(k);
+  return out;
+}
+
+void TIniFile::EraseSection(const std::string& section) {
+  const std::string f = FoldCase(Trim(section));
+  const auto gone = std::remove_if(blocks_.begin() + 1, blocks_.end(),
+                                   [&](const Block& b) { return b.hasHeader && b.folded == f; });
+  if (gone == blocks_.end()) return;
+  blocks_.erase(gone, blocks_.end());
+  Reindex();
+  modified_ = true;
+}
+
+void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
+  Block* b = FindBlock(section);
+  const long i = b ? KeyIndex(b->lines, key) : -1;
+  if (i < 0) return;
+  b->lines.erase(b->lines.begin() + i);
+  modified_ = true;
+}
+
+void TIniFile::UpdateFile() {
+  if (!modified_) return;
+  namespace fs = std::filesystem;
+  const auto fail = [this]() -> void { throw EZevroError("Unable to write to " + path_); };
+
+  // A linked file is written where the link points, and the link stays.
+  std::error_code ec;
+  fs::path target = path_;
+  if (fs::is_symlink(target, ec)) {
+    target = fs::weakly_canonical(target, ec);
+    if (ec) fail();
+  }
+  std::string data;
+  const char* eol = crlf_ ? "\r\n" : "\n";
+  for (const auto& b : blocks_)
+    for (const auto& l : b.lines) {
+      data += l;
+      data += eol;
     }
-    modified_ = false;
+
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) fail();
+  ::close(fd);
+  try {
+    {
+      auto f = TFileStream::OpenReadWrite(tmpl);
+      f.Write(data.data(), data.size());
+      struct stat st {};
+      mode_t mode;
+      if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+      } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+      }
+      ::fchmod(f.Fd(), mode);
+      f.Sync();
+    }
+    if (::rename(tmpl.c_str(), target.c_str()) != 0) fail();
+  } catch (...) {
+    ::unlink(tmpl.c_str());
+    fail();
+  }
+  modified_ = false;
 }

@@ -13,15 +13,15 @@ enum : int { idOK = 1, idCancel = 2, idYes = 6, idNo = 7 };
 enum class TMsgIcon { Exclamation, Stop, Information, Question };
 
 struct IMessageBoxUI {
-    virtual ~IMessageBoxUI() = default;
-    // buttons is one of mbOK, mbOK | mbCancel, mbYes | mbNo (already reduced by MessageBoxButtons);
-    // returns idOK, idCancel, idYes or idNo.
-    virtual int Show(const std::string &text, TMsgKind kind, unsigned buttons, const std::string &caption) = 0;
+  virtual ~IMessageBoxUI() = default;
+  // buttons is one of mbOK, mbOK | mbCancel, mbYes | mbNo (already reduced by MessageBoxButtons);
+  // returns idOK, idCancel, idYes or idNo.
+  virtual int Show(const std::string& text, TMsgKind kind, unsigned buttons, const std::string& caption) = 0;
 };
 
 // nullptr removes it. Not owned.
-void InstallMessageBoxUI(IMessageBoxUI *ui);
-IMessageBoxUI *InstalledMessageBoxUI();
+void InstallMessageBoxUI(IMessageBoxUI* ui);
+IMessageBoxUI* InstalledMessageBoxUI();
 
 // OK and Cancel both present: OK/Cancel; else Yes and No both present: Yes/No; else OK only.
 unsigned MessageBoxButtons(unsigned buttons);

@@ -5,8 +5,7 @@
 
 // True when name can stand as one path component: not empty, not "." or "..", no "/" and no NUL
 // byte. A "\" is an ordinary byte on this system and is kept.
-inline bool IsSafeNameComponent(std::string_view name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
-           name.find('\0') == std::string_view::npos;
+inline bool IsSafeNameComponent(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
 }

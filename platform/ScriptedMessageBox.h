@@ -8,29 +8,29 @@
 #include <vector>
 
 class TScriptedMessageBox final : public IMessageBoxUI {
-public:
-    struct Shown {
-        std::string text;
-        TMsgKind kind;
-        unsigned buttons;
-        std::string caption;
-    };
+ public:
+  struct Shown {
+    std::string text;
+    TMsgKind kind;
+    unsigned buttons;
+    std::string caption;
+  };
 
-    // Answers are given in order; once they run out, the safe answer of each box (OK, Cancel or No).
-    explicit TScriptedMessageBox(std::deque<int> answers = {});
-    ~TScriptedMessageBox() override;
-    TScriptedMessageBox(const TScriptedMessageBox &) = delete;
-    TScriptedMessageBox &operator=(const TScriptedMessageBox &) = delete;
+  // Answers are given in order; once they run out, the safe answer of each box (OK, Cancel or No).
+  explicit TScriptedMessageBox(std::deque<int> answers = {});
+  ~TScriptedMessageBox() override;
+  TScriptedMessageBox(const TScriptedMessageBox&) = delete;
+  TScriptedMessageBox& operator=(const TScriptedMessageBox&) = delete;
 
-    int Show(const std::string &text, TMsgKind kind, unsigned buttons, const std::string &caption) override;
+  int Show(const std::string& text, TMsgKind kind, unsigned buttons, const std::string& caption) override;
 
-    void Answer(int code) { answers_.push_back(code); }
-    const std::vector<Shown> &Boxes() const { return shown_; }
-    const Shown &Last() const { return shown_.back(); }
-    void Clear() { shown_.clear(); }
+  void Answer(int code) { answers_.push_back(code); }
+  const std::vector<Shown>& Boxes() const { return shown_; }
+  const Shown& Last() const { return shown_.back(); }
+  void Clear() { shown_.clear(); }
 
-private:
-    std::deque<int> answers_;
-    std::vector<Shown> shown_;
-    IMessageBoxUI *previous_;
+ private:
+  std::deque<int> answers_;
+  std::vector<Shown> shown_;
+  IMessageBoxUI* previous_;
 };

@@ -3,9 +3,6 @@
 #include "platform/Errors.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <cstring>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -13,11 +10,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
 
 // Milliseconds left of a wait that started at Start; -1 = unbounded.
 int MsLeft(Clock::time_point start, int timeoutMs) {
@@ -81,7 +80,9 @@ static int SocketPort(const sockaddr_storage& ss) {
 // ---------------------------------------------------------------------------------------------------
 // TTcpStream
 
-TTcpStream::~TTcpStream() { Close(); }
+TTcpStream::~TTcpStream() {
+  Close();
+}
 
 TTcpStream::TTcpStream(TTcpStream&& other) noexcept
     : FFd(other.FFd), FDescription(std::move(other.FDescription)) {
@@ -273,9 +274,13 @@ int TTcpStream::PeerPort() const {
 // ---------------------------------------------------------------------------------------------------
 // TTcpListener
 
-TTcpListener::~TTcpListener() { Close(); }
+TTcpListener::~TTcpListener() {
+  Close();
+}
 
-TTcpListener::TTcpListener(TTcpListener&& other) noexcept : FFd(other.FFd) { other.FFd = -1; }
+TTcpListener::TTcpListener(TTcpListener&& other) noexcept : FFd(other.FFd) {
+  other.FFd = -1;
+}
 
 TTcpListener& TTcpListener::operator=(TTcpListener&& other) noexcept {
   if (this != &other) {
@@ -300,8 +305,7 @@ TTcpListener TTcpListener::Listen(const std::string& address, int port) {
   hints.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
   AddrInfoList res;
   std::string service = std::to_string(port);
-  if (::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints,
-                    &res.List) != 0) {
+  if (::getaddrinfo(address.empty() ? nullptr : address.c_str(), service.c_str(), &hints, &res.List) != 0) {
     throw EZevroError("Cannot listen on the address \"" + address + "\"");
   }
   TTcpListener l;

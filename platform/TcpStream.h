@@ -9,7 +9,7 @@
 // A connected TCP socket (move-only). Every wait is bounded by a time-out in milliseconds; a value of 0
 // or below means "wait as long as it takes".
 class TTcpStream {
-public:
+ public:
   TTcpStream() = default;
   ~TTcpStream();
   TTcpStream(TTcpStream&& other) noexcept;
@@ -46,14 +46,14 @@ public:
   // Takes ownership of an already-connected socket.
   static TTcpStream Adopt(int fd, std::string description);
 
-private:
+ private:
   int FFd = -1;
   std::string FDescription;  // "host:port" for messages
 };
 
 // A listening socket for an active-mode data connection.
 class TTcpListener {
-public:
+ public:
   TTcpListener() = default;
   ~TTcpListener();
   TTcpListener(TTcpListener&& other) noexcept;
@@ -70,7 +70,7 @@ public:
   std::string Address() const;
   void Close();
 
-private:
+ private:
   int FFd = -1;
 };
 

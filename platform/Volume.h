@@ -5,19 +5,19 @@
 #include <string>
 
 struct IVolumeFacts {
-    virtual ~IVolumeFacts() = default;
-    // Free bytes available to the user; 0 when the volume cannot be queried.
-    virtual uint64_t FreeBytes(const std::string &path) = 0;
-    // The file-system type as the system names it ("ext4", "vfat", "ntfs3", ...); empty when unknown.
-    virtual std::string FileSystemType(const std::string &path) = 0;
-    // Equal for two paths on the same volume; 0 when the volume cannot be queried.
-    virtual uint64_t VolumeKey(const std::string &path) = 0;
+  virtual ~IVolumeFacts() = default;
+  // Free bytes available to the user; 0 when the volume cannot be queried.
+  virtual uint64_t FreeBytes(const std::string& path) = 0;
+  // The file-system type as the system names it ("ext4", "vfat", "ntfs3", ...); empty when unknown.
+  virtual std::string FileSystemType(const std::string& path) = 0;
+  // Equal for two paths on the same volume; 0 when the volume cannot be queried.
+  virtual uint64_t VolumeKey(const std::string& path) = 0;
 };
 
-IVolumeFacts &SystemVolumeFacts();
+IVolumeFacts& SystemVolumeFacts();
 
 // False for file systems that cannot hold a file of 4 GiB or more (msdos, vfat) and for an unknown one.
-bool CanHoldLargeFiles(const std::string &fsType);
+bool CanHoldLargeFiles(const std::string& fsType);
 
 // The path itself when it exists, else its nearest existing ancestor (absolute); empty when none.
-std::string NearestExistingPath(const std::string &path);
+std::string NearestExistingPath(const std::string& path);

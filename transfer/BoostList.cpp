@@ -37,7 +37,9 @@ std::string BoostRecordLine(const TBoostFile& record) {
   return "F," + record.Name + "," + std::to_string(record.Size);
 }
 
-std::string BoostStartCommand(std::size_t count) { return "SITE BOOST START UPLOAD " + std::to_string(count); }
+std::string BoostStartCommand(std::size_t count) {
+  return "SITE BOOST START UPLOAD " + std::to_string(count);
+}
 
 int ParseBoostPort(const std::vector<std::string>& replyTextLines) {
   std::string text;

@@ -75,9 +75,9 @@ int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
   return ParseBoostPort(FClient.LastReply().Text);
 }
 
-void TUploadEngine::BoostStream(TFTPFileList& job, const std::vector<TBoostFile>& list,
-                                const std::function<void(std::size_t)>& startFile,
-                                const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read) {
+void TUploadEngine::BoostStream(
+    TFTPFileList& job, const std::vector<TBoostFile>& list, const std::function<void(std::size_t)>& startFile,
+    const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read) {
   IUploadDisplay& display = FProgress.Display();
   TTcpStream link;
   try {
@@ -155,9 +155,11 @@ void TUploadEngine::BoostUploadImage(TFTPFileList& job) {
   std::vector<TBoostFile> list;
   BuildBoostList(job.Entries(), 0, job.BoxDir, list);
   TFileStream image = TFileStream::OpenRead(job.Path);
-  BoostStream(job, list, [](std::size_t) {}, [&](std::size_t i, char* buf, std::size_t want, uint64_t done) {
-    return image.PRead(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
-  });
+  BoostStream(
+      job, list, [](std::size_t) {},
+      [&](std::size_t i, char* buf, std::size_t want, uint64_t done) {
+        return image.PRead(buf, want, uint64_t(list[i].Sector) * xdvdfs::kSectorSize + done);
+      });
   job.SetStatus(Lang.Text("Finished"));
 }
 

@@ -63,7 +63,8 @@ void TUploadEngine::UploadFolderJob(TFTPFileList& job) {
   const std::string name = LastPart(folder);
   MakeFolderWhenMissing(name, name);
   FClient.ChangeDir(name);
-  if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/")) throw EZevroError("failed rootfolder");
+  if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/"))
+    throw EZevroError("failed rootfolder");
   UploadFolderTree(job, 0, folder);
   job.SetStatus(Lang.Text("Finished"));
 }
@@ -105,7 +106,8 @@ void TUploadEngine::UploadImageJob(TFTPFileList& job) {
   const std::string t = LastPart(job.BoxDir);
   MakeFolderWhenMissing(t, t);
   FClient.ChangeDir(job.BoxDir);
-  if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir)) throw EZevroError("Failed to retrieve" + job.BoxDir);
+  if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir))
+    throw EZevroError("Failed to retrieve" + job.BoxDir);
   UploadImageTree(job, 0, job.BoxDir);
   job.SetStatus(Lang.Text("Finished"));
 }
@@ -122,7 +124,8 @@ void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string f
       const std::string x = folder + n;
       MakeFolderWhenMissing(x, x);
       FClient.ChangeDir(x);
-      if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(x)) throw EZevroError("Failed creating folder" + FBoxDir + n);
+      if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(x))
+        throw EZevroError("Failed creating folder" + FBoxDir + n);
       UploadImageTree(job, e.FolderId, x);  // a folder without a table (-1) has nothing below it
       continue;
     }
@@ -132,7 +135,8 @@ void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string f
   }
 }
 
-void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote, uint64_t sector, uint64_t size) {
+void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote, uint64_t sector,
+                                    uint64_t size) {
   AbortPoint(job);
   TFileStream image = TFileStream::OpenRead(job.Path);
   image.Seek(sector * xdvdfs::kSectorSize);
@@ -140,7 +144,8 @@ void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote
     FClient.PutEmpty(remote);
   else
     FClient.PutStreamWindow(
-        "STOR " + remote, [&image](void* data, size_t want) -> size_t { return image.Read(data, want); }, size);
+        "STOR " + remote, [&image](void* data, size_t want) -> size_t { return image.Read(data, want); },
+        size);
 }
 
 }  // namespace upload

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/XdvdfsLayout.h"
-#include "transfer/BoostList.h"
 #include "platform/FtpClient.h"
+#include "transfer/BoostList.h"
 #include "transfer/UploadProgress.h"
 #include "transfer/uFTP.h"
 

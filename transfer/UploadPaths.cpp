@@ -2,7 +2,9 @@
 
 namespace upload {
 
-std::string JobFolder(std::string_view path) { return WithoutSlash(path); }
+std::string JobFolder(std::string_view path) {
+  return WithoutSlash(path);
+}
 
 std::string LocalParent(std::string_view path) {
   std::size_t slash = path.rfind('/');
@@ -41,7 +43,9 @@ std::string ConsoleForm(std::string_view s) {
   return collapsed;
 }
 
-std::string FolderForm(std::string_view s) { return LowerAscii(WithSlash(s)); }
+std::string FolderForm(std::string_view s) {
+  return LowerAscii(WithSlash(s));
+}
 
 std::string ImageJobParent(std::string_view boxDir) {
   std::string_view b = boxDir;

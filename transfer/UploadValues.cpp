@@ -15,9 +15,15 @@ std::string FormatFixed2(double value) {
   return s;
 }
 
-std::string KbText(double bytes) { return FormatFixed2(bytes / 1024.0) + " Kb"; }
-std::string MbText(double bytes) { return FormatFixed2(bytes / 1048576.0) + " Mb"; }
-std::string MbTextOfKb(double kb) { return FormatFixed2(kb / 1024.0) + " Mb"; }
+std::string KbText(double bytes) {
+  return FormatFixed2(bytes / 1024.0) + " Kb";
+}
+std::string MbText(double bytes) {
+  return FormatFixed2(bytes / 1048576.0) + " Mb";
+}
+std::string MbTextOfKb(double kb) {
+  return FormatFixed2(kb / 1024.0) + " Mb";
+}
 
 int64_t RoundHalfEven(double value) {
   // nearbyint follows the current rounding mode, which is round-to-nearest-even unless changed.

@@ -6,9 +6,9 @@
 #include "platform/IniFile.h"
 #include "platform/TextCodec.h"
 
-#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 namespace {
 
@@ -19,12 +19,12 @@ std::string Quoted(const std::string& text, std::string_view englishKey) {
 }
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool IsFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -89,7 +89,8 @@ void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter) {
   for (const std::string& name : FolderNames(base)) {
     if (name.empty() || name[0] == '.') continue;
     std::string full = base + name;
-    struct stat lst{}, st{};
+    struct stat lst {
+    }, st{};
     if (::lstat(full.c_str(), &lst) != 0 || ::stat(full.c_str(), &st) != 0) continue;
     bool folder = S_ISDIR(st.st_mode);
     if (folder ? S_ISLNK(lst.st_mode) : !S_ISREG(st.st_mode)) continue;

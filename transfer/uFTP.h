@@ -20,7 +20,7 @@ using TFTPJobRemovedProc = std::function<void(const std::string& path)>;
 
 // One job: a folder (Kind 0) or an image file (Kind 1) going into the console folder BoxDir.
 class TFTPFileList {
-public:
+ public:
   int64_t TotalSize = 0;  // sum of the files' FileSize, each widened without sign
   int32_t FolderCount = 0;
   int32_t FileCount = 0;
@@ -51,13 +51,13 @@ public:
   void ScanFolder(const std::string& dir, int64_t& counter);
   bool ReadImage(const std::string& image);
 
-private:
+ private:
   std::vector<TDirEntry> FEntries;
 };
 
 // The queue, in the order jobs were added; it owns them.
 class TFTPFileListHolder {
-public:
+ public:
   double TotalKB = 0;  // sum of TotalSize / 1024 (exact in binary)
   int32_t FileCount = 0;
   int32_t FolderCount = 0;
@@ -81,7 +81,7 @@ public:
   void LoadFromFile(const std::string& fileName);
   void SaveToFile(const std::string& fileName) const;
 
-private:
+ private:
   void MakeJob(uint8_t kind, const std::string& path, const std::string& boxDir);
   std::vector<std::unique_ptr<TFTPFileList>> FJobs;
 };

@@ -22,7 +22,8 @@ namespace {
 
 // Sizes cycle through small, odd and large files; `scale` divides them.
 uint64_t FileSize(int i, int scale) {
-  static const uint64_t sizes[] = {0, 1, 700, 2048, 5000, 40000, 65536, 131072, 300001, 1 << 20, 3 << 20, 2500000};
+  static const uint64_t sizes[] = {0,     1,      700,    2048,    5000,    40000,
+                                   65536, 131072, 300001, 1 << 20, 3 << 20, 2500000};
   return sizes[i % 12] / scale;
 }
 
@@ -65,8 +66,9 @@ double Build(const fs::path& tree, const fs::path& image) {
 
 double Cat(const fs::path& tree, const fs::path& out) {
   const auto t = std::chrono::steady_clock::now();
-  const std::string cmd = "cd '" + tree.string() + "' && find . -type f ! -name '.*' -print0 | xargs -0 cat > '" +
-                          out.string() + "' && sync";
+  const std::string cmd = "cd '" + tree.string() +
+                          "' && find . -type f ! -name '.*' -print0 | xargs -0 cat > '" + out.string() +
+                          "' && sync";
   if (std::system(cmd.c_str()) != 0) throw std::runtime_error("cat failed");
   return Seconds(t);
 }
@@ -96,7 +98,8 @@ int main(int argc, char** argv) {
   fs::remove(work / "small.iso");
 
   std::printf("image build: %d files, %.2f GiB\n", files, bytes / 1073741824.0);
-  std::printf("  build %.3f s, cat %.3f s, ratio %.2f (goal <= 1.25)\n", bestBuild, bestCat, bestBuild / bestCat);
+  std::printf("  build %.3f s, cat %.3f s, ratio %.2f (goal <= 1.25)\n", bestBuild, bestCat,
+              bestBuild / bestCat);
   std::printf("  peak RSS: %ld KiB after the 1/8 tree, %ld KiB after the full tree\n", smallPeak, largePeak);
   return 0;
 }

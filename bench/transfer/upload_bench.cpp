@@ -6,12 +6,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
-#include <map>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -126,7 +126,8 @@ double PlainSocketCopy(const TFTPFileList& job, const fs::path& out) {
     TTcpStream s = listener.Accept(10000);
     std::ofstream f(out, std::ios::binary | std::ios::trunc);
     std::vector<char> buf(MiB);
-    for (std::size_t n; (n = s.Receive(buf.data(), buf.size(), 10000)) > 0;) f.write(buf.data(), std::streamsize(n));
+    for (std::size_t n; (n = s.Receive(buf.data(), buf.size(), 10000)) > 0;)
+      f.write(buf.data(), std::streamsize(n));
   });
   double t = Seconds([&] {
     TTcpStream s = TTcpStream::Connect("127.0.0.1", listener.Port(), 0);
@@ -164,7 +165,9 @@ double Best(const std::function<void()>& prepare, const std::function<void()>& f
 int main(int argc, char** argv) {
   fs::path dir = argc > 1 ? argv[1] : "bench-tmp/upload";
   // receivers write to memory when they can, so the disk's writeback does not decide the figures
-  fs::path sink = fs::exists("/dev/shm") ? fs::path("/dev/shm") / ("zt-upload-bench-" + std::to_string(::getpid())) : dir / "sink";
+  fs::path sink = fs::exists("/dev/shm")
+                      ? fs::path("/dev/shm") / ("zt-upload-bench-" + std::to_string(::getpid()))
+                      : dir / "sink";
   fs::remove_all(dir);
   fs::remove_all(sink);
   fs::create_directories(dir / "src");
@@ -197,7 +200,10 @@ int main(int argc, char** argv) {
             upload::TUploadProgress progress(display);
             progress.StartRun(double(job->TotalSize) / 1024, job->FileCount);
             upload::TUploadEngine engine(client, progress, 0);
-            if (job->Kind) engine.BoostUploadImage(*job); else engine.BoostUploadFolder(*job);
+            if (job->Kind)
+              engine.BoostUploadImage(*job);
+            else
+              engine.BoostUploadFolder(*job);
             console->WaitJobs(1);
           });
       Report(job->Kind ? "bulk image job -> stand-in" : "bulk folder job -> stand-in", t, plain, display);
@@ -245,7 +251,8 @@ int main(int argc, char** argv) {
               engine.UploadFolderJob(*job);
             }
           });
-      Report(job->Kind ? "standard image job -> pyftpdlib" : "standard folder job -> pyftpdlib", t, plain, display);
+      Report(job->Kind ? "standard image job -> pyftpdlib" : "standard folder job -> pyftpdlib", t, plain,
+             display);
     }
   }
   fs::remove_all(sink);

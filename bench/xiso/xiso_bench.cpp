@@ -46,7 +46,9 @@ void Run(const std::string& command) {
   }
 }
 
-std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Q(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
 
 // A file of `size` bytes of a cheap pattern, written in 1 MiB pieces.
 void MakeFile(const fs::path& p, uint64_t size, unsigned seed) {
@@ -73,8 +75,10 @@ uint64_t MakeSourceTree(const fs::path& root) {
   for (int d = 0; d < 40; ++d) {
     const fs::path dir = root / ("data" + std::to_string(d)) / ("sub" + std::to_string(d % 3));
     fs::create_directories(dir);
-    for (int i = 0; i < 70; ++i) add(dir / ("small" + std::to_string(i) + ".dat"), 512 + (i * 7919u) % (60 << 10));
-    for (int i = 0; i < 5; ++i) add(dir / ("mid" + std::to_string(i) + ".dat"), (1u << 20) + (i * 777777u) % (3u << 20));
+    for (int i = 0; i < 70; ++i)
+      add(dir / ("small" + std::to_string(i) + ".dat"), 512 + (i * 7919u) % (60 << 10));
+    for (int i = 0; i < 5; ++i)
+      add(dir / ("mid" + std::to_string(i) + ".dat"), (1u << 20) + (i * 777777u) % (3u << 20));
     for (int i = 0; i < 3; ++i) add(dir / ("empty" + std::to_string(i)), 0);
     fs::create_directories(root / ("data" + std::to_string(d)) / "emptyfolder");
   }
@@ -85,7 +89,8 @@ void MakeManyEntriesTree(const fs::path& root, int folders, int filesPerFolder) 
   for (int d = 0; d < folders; ++d) {
     const fs::path dir = root / ("folder" + std::to_string(d));
     fs::create_directories(dir);
-    for (int i = 0; i < filesPerFolder; ++i) TFileStream::Create((dir / ("f" + std::to_string(i) + ".x")).string());
+    for (int i = 0; i < filesPerFolder; ++i)
+      TFileStream::Create((dir / ("f" + std::to_string(i) + ".x")).string());
   }
 }
 
@@ -119,8 +124,8 @@ int main(int argc, char** argv) {
   TxISO iso;
   iso.Open((tmp / "big.iso").string());
   const long rssOpened = PeakRssKiB();
-  std::printf("image: %.2f GiB, %d files, %d folders (built in %.2f s)\n", double(fs::file_size(tmp / "big.iso")) / (1 << 30),
-              iso.FileCount, iso.FolderCount, build);
+  std::printf("image: %.2f GiB, %d files, %d folders (built in %.2f s)\n",
+              double(fs::file_size(tmp / "big.iso")) / (1 << 30), iso.FileCount, iso.FolderCount, build);
 
   double bestExtract = 1e9, bestCp = 1e9;
   uint64_t calls = 0;
@@ -157,7 +162,8 @@ int main(int argc, char** argv) {
     fs::remove_all(src);
     double best = 1e9;
     TxISO many;
-    for (int round = 0; round < 3; ++round) best = std::min(best, Seconds([&] { many.Open(image.string()); }));
+    for (int round = 0; round < 3; ++round)
+      best = std::min(best, Seconds([&] { many.Open(image.string()); }));
     // The same walk again, counting the reads it makes.
     TFileStream f = TFileStream::OpenRead(image.string());
     size_t reads = 0;
@@ -169,17 +175,20 @@ int main(int argc, char** argv) {
           t.resize(f.PRead(t.data(), t.size(), uint64_t(sector) * 2048));
           return t;
         },
-        33, [&] {
+        33,
+        [&] {
           std::vector<uint8_t> d(2048);
           f.PRead(d.data(), d.size(), 65536);
           return xdvdfs::DecodeVolumeDescriptor(d)->RootSize;
         }());
     perEntry[k++] = best / double(many.Entries.size());
     std::printf("%zu entries: open %.1f ms (%.2f us per entry), %zu table reads for %d folders + root\n",
-                many.Entries.size(), best * 1000, best * 1e6 / double(many.Entries.size()), reads, many.FolderCount);
+                many.Entries.size(), best * 1000, best * 1e6 / double(many.Entries.size()), reads,
+                many.FolderCount);
     fs::remove(image);
   }
-  std::printf("time per entry, 100,000 vs 10,000 entries: %.2fx (linear: about 1)\n", perEntry[1] / perEntry[0]);
+  std::printf("time per entry, 100,000 vs 10,000 entries: %.2fx (linear: about 1)\n",
+              perEntry[1] / perEntry[0]);
   std::printf("peak RSS at the end: %ld KiB\n", PeakRssKiB());
   fs::remove_all(tmp);
   return 0;

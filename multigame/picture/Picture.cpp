@@ -110,8 +110,7 @@ TPicture FromQImage(QImage image) {
   return picture;
 }
 
-TPicture TPicture::Decode(std::string_view bytes, std::string_view extension,
-                          const std::string& fileName) {
+TPicture TPicture::Decode(std::string_view bytes, std::string_view extension, const std::string& fileName) {
   const TFormatEntry* entry = FindEntry(extension);
   if (!entry || !entry->Format.CanRead)
     throw EZevroError(Quoted(fileName) + " " + NotSupportedText(extension));
@@ -136,9 +135,15 @@ TPicture TPicture::LoadFromFile(const std::string& path) {
   return Decode(TFileStream::ReadAll(path), ExtensionOf(path), path);
 }
 
-int TPicture::Width() const { return impl_->Image.width(); }
-int TPicture::Height() const { return impl_->Image.height(); }
-bool TPicture::Empty() const { return impl_->Image.isNull(); }
+int TPicture::Width() const {
+  return impl_->Image.width();
+}
+int TPicture::Height() const {
+  return impl_->Image.height();
+}
+bool TPicture::Empty() const {
+  return impl_->Image.isNull();
+}
 
 std::string TPicture::Encode(std::string_view extension) const {
   const TFormatEntry* entry = FindEntry(extension);
@@ -154,7 +159,9 @@ std::string TPicture::Encode(std::string_view extension) const {
   return std::string(data.constData(), static_cast<size_t>(data.size()));
 }
 
-std::string TPicture::EncodePng() const { return Encode("png"); }
+std::string TPicture::EncodePng() const {
+  return Encode("png");
+}
 
 TPicture TPicture::ResizedNearest(int width, int height) const {
   const auto refuse = [&] {

@@ -37,8 +37,7 @@ class TPicture {
 
   // Decodes bytes in the format of the extension (with or without dot, any case). An
   // unknown extension or damaged data throws EZevroError naming fileName.
-  static TPicture Decode(std::string_view bytes, std::string_view extension,
-                         const std::string& fileName);
+  static TPicture Decode(std::string_view bytes, std::string_view extension, const std::string& fileName);
   // Reads the whole file and decodes it by the extension of its name.
   static TPicture LoadFromFile(const std::string& path);
 

@@ -11,7 +11,9 @@ struct TPicture::TImpl {
   QImage Image;
 };
 
-inline const QImage& ToQImage(const TPicture& picture) { return picture.Impl()->Image; }
+inline const QImage& ToQImage(const TPicture& picture) {
+  return picture.Impl()->Image;
+}
 TPicture FromQImage(QImage image);
 
 }  // namespace zt::picture

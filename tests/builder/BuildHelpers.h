@@ -57,7 +57,9 @@ inline std::string Pattern(const std::string& seed, size_t size) {
   return s;
 }
 
-inline void MakeFolder(const std::string& path) { std::filesystem::create_directories(path); }
+inline void MakeFolder(const std::string& path) {
+  std::filesystem::create_directories(path);
+}
 
 inline void MakeSparse(const std::string& path, uint64_t size) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -67,7 +69,9 @@ inline void MakeSparse(const std::string& path, uint64_t size) {
 
 // A minimal game executable: "XBEH", base 0x10000, the certificate at file offset 0x180 holding
 // the title in UTF-16LE.
-inline std::string MakeXbe(const std::u16string& title) { return MakeTestXbe({title, 0x180 + 0x0C + 80 + 0x40}); }
+inline std::string MakeXbe(const std::u16string& title) {
+  return MakeTestXbe({title, 0x180 + 0x0C + 80 + 0x40});
+}
 
 // Every file and folder below `root` (dot-names left out, as the builder does), as relative path ->
 // content, folders with a trailing "/".

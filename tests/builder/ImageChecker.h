@@ -68,7 +68,8 @@ class TChecker {
     R.RootSize = d->RootSize;
     R.FileTime = d->FileTime;
     R.VolumeSectors = LoadLE32(reinterpret_cast<const uint8_t*>(b.data()) + 32768 + 80);
-    if (R.VolumeSectors * 2048 + 1048576 != b.size()) Fail("volume size does not match the file less its tail");
+    if (R.VolumeSectors * 2048 + 1048576 != b.size())
+      Fail("volume size does not match the file less its tail");
     Extents.push_back({0, 33 * 2048, "head"});
     Table("", d->RootSector, d->RootSize);
     std::sort(Extents.begin(), Extents.end(), [](auto& x, auto& y) { return x.Begin < y.Begin; });

@@ -97,7 +97,8 @@ TEST(Builder, OneFileImageIsByteExact) {
 TEST(Builder, TablesFollowNameOrderWhateverTheEnumeration) {
   TTempDir tmp;
   // Only a-z fold; "_" (0x5F) sorts after the letters; a prefix sorts first.
-  for (const char* n : {"_x", "a_", "abcd", "abc", "B", "a", "z.y.txt"}) tmp.Write(std::string("src/") + n, n);
+  for (const char* n : {"_x", "a_", "abcd", "abc", "B", "a", "z.y.txt"})
+    tmp.Write(std::string("src/") + n, n);
   MakeFolder(tmp / "src/Dir");
   tmp.Write("src/Dir/inner", "i");
   tmp.Write("src/.hidden", "never");
@@ -107,7 +108,8 @@ TEST(Builder, TablesFollowNameOrderWhateverTheEnumeration) {
   ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
   const TCheckedImage img = CheckImage(tmp / "out.iso");
   EXPECT_TRUE(img.Problems.empty()) << img.Problems.front();
-  EXPECT_EQ(img.Order.at(""), (std::vector<std::string>{"a", "abc", "abcd", "a_", "B", "Dir", "z.y.txt", "_x"}));
+  EXPECT_EQ(img.Order.at(""),
+            (std::vector<std::string>{"a", "abc", "abcd", "a_", "B", "Dir", "z.y.txt", "_x"}));
   EXPECT_EQ(img.Data(*img.Find("Dir/inner")), "i");
   EXPECT_EQ(img.Data(*img.Find("a_")), "a_");
 }
@@ -194,9 +196,11 @@ TEST(Builder, ProgressPerChunkAndZeroFill) {
   ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
   ASSERT_EQ(r.Calls.size(), 5u);
   const std::string even = tmp / "src/even", odd = tmp / "src/odd";
-  const std::vector<std::tuple<std::string, uint64_t, uint64_t>> want = {
-      {even, 65536, 65536}, {even, 131072, 131072}, {odd, 65536, 196608},
-      {odd, 70000, 196608 + 4464}, {odd, 70000, 196608 + 6144}};
+  const std::vector<std::tuple<std::string, uint64_t, uint64_t>> want = {{even, 65536, 65536},
+                                                                         {even, 131072, 131072},
+                                                                         {odd, 65536, 196608},
+                                                                         {odd, 70000, 196608 + 4464},
+                                                                         {odd, 70000, 196608 + 6144}};
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(r.Calls[i].FileName, std::get<0>(want[i])) << i;
     EXPECT_EQ(r.Calls[i].FilePos, std::get<1>(want[i])) << i;
@@ -361,7 +365,9 @@ TEST(Builder, ImageNamesFromLocalNames) {
   };
   const std::vector<Case> cases = {
       {"plain.txt", "plain.txt"},
-      {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC", "Gr\xFC\xDF" "e \x80"},  // "Grüße €"
+      {"Gr\xC3\xBC\xC3\x9F\x65 \xE2\x82\xAC",
+       "Gr\xFC\xDF"
+       "e \x80"},  // "Grüße €"
       {std::string(255, 'n'), std::string(255, 'n')},
       {std::string(256, 'n'), ""},
       {"\xC3\xA9" + std::string(254, 'n'), "\xE9" + std::string(254, 'n')},  // 256 bytes locally, 255 stored

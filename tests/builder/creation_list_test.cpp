@@ -52,7 +52,9 @@ struct CreationList : ::testing::Test {
 
 TEST_F(CreationList, AddMeasuresAndReports) {
   std::vector<std::string> events;
-  list.OnSizeChanged = [&](long double kb) { events.push_back("kb " + std::to_string(static_cast<long long>(kb))); };
+  list.OnSizeChanged = [&](long double kb) {
+    events.push_back("kb " + std::to_string(static_cast<long long>(kb)));
+  };
   list.OnJobAdded = [&](TcISO* j) { events.push_back("added " + j->ImageName); };
   list.OnJobRemoved = [&](const std::string& s) { events.push_back("removed " + s); };
   vol.Free["d"] = 10 * GB;
@@ -77,7 +79,8 @@ TEST_F(CreationList, AddMeasuresAndReports) {
   EXPECT_EQ(list.Count(), 0u);
   EXPECT_EQ(list.TotalFiles, 0u);
   EXPECT_EQ(list.TotalKB, 0);
-  EXPECT_EQ(events, (std::vector<std::string>{"kb 4", "added game.tar.iso", "kb 0", "removed " + tmp / "src"}));
+  EXPECT_EQ(events,
+            (std::vector<std::string>{"kb 4", "added game.tar.iso", "kb 0", "removed " + tmp / "src"}));
 }
 
 TEST_F(CreationList, DuplicatesAreRefusedAndTheListStays) {
@@ -104,7 +107,7 @@ TEST_F(CreationList, FourGiBRuleByFileSystem) {
     bool refused;
   };
   const std::vector<Case> cases = {
-      {4294967296ull, "vfat", true}, {4294967296ull, "msdos", true}, {4294967296ull, "", true},
+      {4294967296ull, "vfat", true},  {4294967296ull, "msdos", true}, {4294967296ull, "", true},
       {4294967295ull, "vfat", false}, {4294967296ull, "ext4", false}, {4294967296ull, "ntfs3", false},
   };
   const std::string src = Source("big", 4294967296ull);
@@ -113,7 +116,8 @@ TEST_F(CreationList, FourGiBRuleByFileSystem) {
   for (const Case& c : cases) {
     TcISOHolder l(&vol);
     vol.Type["d"] = c.fs;
-    const std::string err = ErrorOf([&] { l.AddJob(c.bytes == 4294967296ull ? src : below, "/vol/d", "x", false); });
+    const std::string err =
+        ErrorOf([&] { l.AddJob(c.bytes == 4294967296ull ? src : below, "/vol/d", "x", false); });
     EXPECT_EQ(err, c.refused ? "Non-NTFS partition and 4GB filesize!" : "") << c.fs << " " << c.bytes;
   }
 }
@@ -123,7 +127,8 @@ TEST_F(CreationList, FreeSpaceIsSharedPerVolume) {
   vol.Free["d"] = 5 * GB;
   vol.Free["e"] = 5 * GB;
   list.AddJob(a, "/vol/d/x", "a", false);
-  EXPECT_EQ(ErrorOf([&] { list.AddJob(b, "/vol/d/y", "b", false); }), "There is not enough free space on disk");
+  EXPECT_EQ(ErrorOf([&] { list.AddJob(b, "/vol/d/y", "b", false); }),
+            "There is not enough free space on disk");
   EXPECT_EQ(ErrorOf([&] { list.AddJob(b, "/vol/e/y", "b", false); }), "");  // another volume
 
   // Removing the source after the build lets local jobs skip the check.
@@ -185,7 +190,8 @@ TEST_F(CreationList, JobFileEdges) {
   tmp.Write("missing.cjf", "[Other]\nx=1\n");
   EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(tmp / "missing.cjf"); }), "There are no jobs in this file");
   tmp.Write("src/a", "a");
-  tmp.Write("nolocal.cjf", "[Jobcount]\nCount=1\n[job1]\nISONAME=x\ntargetdir=/vol/d\nsource=" + tmp / "src" + "\n");
+  tmp.Write("nolocal.cjf",
+            "[Jobcount]\nCount=1\n[job1]\nISONAME=x\ntargetdir=/vol/d\nsource=" + tmp / "src" + "\n");
   list.LoadFromFile(tmp / "nolocal.cjf");
   ASSERT_EQ(list.Count(), 1u);
   EXPECT_FALSE(list.GetJob(0)->FromFtp);

@@ -13,7 +13,8 @@ TEST(ImageGame, SubFoldersFollowTheRecordsTablesFollowNames) {
   const std::string game = WriteTree({File("default.xbe", MakeXbe(u"Order")), Dir("zeta", {File("z", "zz")}),
                                       Dir("alpha", {File("a", "aa")})})
                                .Save(dir / "game.iso");
-  for (const char* sub : {"menu", "local/zeta", "local/alpha"}) std::filesystem::create_directories(dir / sub);
+  for (const char* sub : {"menu", "local/zeta", "local/alpha"})
+    std::filesystem::create_directories(dir / sub);
   WriteWholeFile(dir / "menu" / "default.xbe", MakeXbe(u"Menu"));
   WriteWholeFile(dir / "local" / "zeta" / "z", "zz");
   WriteWholeFile(dir / "local" / "alpha" / "a", "aa");

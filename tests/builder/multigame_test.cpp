@@ -47,8 +47,10 @@ TEST_F(Multigame, GamesBecomeRootFoldersWithTheirExtraFiles) {
   const TCheckedImage img = CheckImage(tmp / "multi.iso");
   for (const auto& p : img.Problems) ADD_FAILURE() << p;
   EXPECT_EQ(img.Order.at(""), (std::vector<std::string>{"default.xbe", "folder game", "Image Two", "media"}));
-  EXPECT_EQ(img.Order.at("folder game"), (std::vector<std::string>{"data", "default.xbe", "MXM_Entry.xml", "MXM_SS.png"}));
-  EXPECT_EQ(img.Order.at("Image Two"), (std::vector<std::string>{"default.xbe", "hollow", "MXM_Entry.xml", "odd", "sub"}));
+  EXPECT_EQ(img.Order.at("folder game"),
+            (std::vector<std::string>{"data", "default.xbe", "MXM_Entry.xml", "MXM_SS.png"}));
+  EXPECT_EQ(img.Order.at("Image Two"),
+            (std::vector<std::string>{"default.xbe", "hollow", "MXM_Entry.xml", "odd", "sub"}));
   EXPECT_EQ(img.Find("Image Two/hollow")->Size, 0u);
 
   TxISO iso;

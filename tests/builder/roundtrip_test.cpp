@@ -46,11 +46,13 @@ const std::vector<Shape>& Shapes() {
        }},
       {"table of several sectors",
        [](const TTempDir& t) {
-         for (int i = 0; i < 30; ++i) t.Write("src/" + LongName(i, 100), Pattern(std::to_string(i), 3000 + i));
+         for (int i = 0; i < 30; ++i)
+           t.Write("src/" + LongName(i, 100), Pattern(std::to_string(i), 3000 + i));
        }},
       {"table over 64 KiB",
        [](const TTempDir& t) {
-         for (int i = 0; i < 240; ++i) t.Write("src/big/" + LongName(i, 255), i % 10 ? "" : Pattern("x", 777 * i));
+         for (int i = 0; i < 240; ++i)
+           t.Write("src/big/" + LongName(i, 255), i % 10 ? "" : Pattern("x", 777 * i));
          t.Write("src/after", "after the big folder");
        }},
       {"deep tree",

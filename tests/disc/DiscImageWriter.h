@@ -14,7 +14,7 @@
 struct TFixtureNode {
   std::string Name;
   bool Folder = false;
-  std::string Data;                                   // a file's bytes
+  std::string Data;                                     // a file's bytes
   std::vector<std::shared_ptr<TFixtureNode>> Children;  // a folder's entries
   // Set while writing.
   uint32_t Sector = 0;
@@ -53,7 +53,7 @@ inline std::string XbeWithTitle(const std::string& ascii, size_t size = 4096) {
 }
 
 class TDiscImageWriter {
-public:
+ public:
   // Writes the image and gives the number of sectors it holds.
   static uint32_t Write(const std::string& path, TFixtureNode& root) {
     uint32_t next = 33;
@@ -69,10 +69,11 @@ public:
     return next;
   }
 
-private:
+ private:
   static uint64_t TableLength(const TFixtureNode& n) {
     uint64_t pos = 0;
-    for (auto& c : n.Children) pos = xdvdfs::AfterEntry(xdvdfs::PlaceEntry(pos, c->Name.size()), c->Name.size());
+    for (auto& c : n.Children)
+      pos = xdvdfs::AfterEntry(xdvdfs::PlaceEntry(pos, c->Name.size()), c->Name.size());
     return pos;
   }
   static void Assign(TFixtureNode& n, uint32_t& next) {

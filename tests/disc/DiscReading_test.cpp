@@ -46,7 +46,8 @@ TFixtureNode StandardTree() {
   root.Dir("nothing");
   TFixtureNode& media = root.Dir("media");
   for (int i = 0; i < 360; ++i)
-    media.File("entry_" + std::to_string(1000 + i) + std::string(200, 'x'), i % 50 ? "" : PatternData(3000 + i, 3));
+    media.File("entry_" + std::to_string(1000 + i) + std::string(200, 'x'),
+               i % 50 ? "" : PatternData(3000 + i, 3));
   media.Dir("deep").File("inner.txt", PatternData(70000, 4));
   return root;
 }
@@ -197,7 +198,10 @@ TEST(DiscReading, FailedOpenLeavesNothingOfThePreviousDisc) {
   };
   const Case cases[] = {
       {"no medium", [](TDisc& d) { d.U().NoMedium = true; }},
-      {"descriptor unreadable", [](TDisc& d) { d.U().MediumErrorBlocks = {198176, 32}; }},
+      {"descriptor unreadable",
+       [](TDisc& d) {
+         d.U().MediumErrorBlocks = {198176, 32};
+       }},
       {"no such drive", [](TDisc&) {}},
   };
   for (const Case& c : cases) {
@@ -280,7 +284,7 @@ TEST(DiscReading, ReadErrorsNameTheFileAndTheRunGoesOn) {
   EXPECT_EQ(box.Last().buttons, unsigned(mbOK));
   EXPECT_EQ(box.Last().text, "\"" + out + "/a.bin\" Error Reading Disc");
   EXPECT_EQ(iso.ReadFailures, 1);
-  EXPECT_FALSE(fs::exists(fs::path(out) / "a.bin"));  // not kept as if whole
+  EXPECT_FALSE(fs::exists(fs::path(out) / "a.bin"));                   // not kept as if whole
   EXPECT_EQ(ReadWholeFile(out + "/odd.bin"), tree.Children[2]->Data);  // the next entry came out
 
   // The disc is taken out: every file with data fails with its own box, and the run still

@@ -51,7 +51,7 @@ struct TFakeSys {
 // The system calls against a script: nodes by path with their device number and the outcome
 // of the next SG_IO.
 class TStubSys : public ISgSys {
-public:
+ public:
   struct TNode {
     dev_t Rdev = 0;
     bool Block = false;
@@ -115,8 +115,7 @@ public:
   }
 };
 
-sg_io_hdr Hdr(uint8_t status, uint16_t host = 0, uint16_t driver = 0, int resid = 0,
-              uint8_t sbLen = 0) {
+sg_io_hdr Hdr(uint8_t status, uint16_t host = 0, uint16_t driver = 0, int resid = 0, uint8_t sbLen = 0) {
   sg_io_hdr h{};
   h.status = status;
   h.masked_status = status >> 1;
@@ -131,13 +130,12 @@ sg_io_hdr Hdr(uint8_t status, uint16_t host = 0, uint16_t driver = 0, int resid 
 
 TEST(AspiLinux, SysfsOnlyCdDrivesNumberedInsideTheScan) {
   TFakeSys sys("sysfs1");
-  sys.Device("0:0:0:0", 0, "sg0", "");       // a disk: never exposed
-  sys.Device("11:0:0:0", 5, "sg3", "sr1");   // USB drive on a high host number
+  sys.Device("0:0:0:0", 0, "sg0", "");      // a disk: never exposed
+  sys.Device("11:0:0:0", 5, "sg3", "sr1");  // USB drive on a high host number
   sys.Device("2:0:0:0", 5, "sg1", "sr0", true);
-  sys.Device("2:0:9:0", 5, "sg2", "");       // target beyond 7
-  sys.Device("2:0:1:0", 5, "", "");          // no node to reach it
-  std::vector<TSgNode> nodes =
-      AssignAspiAddresses(EnumerateSysfs(sys.Root.string(), "/devroot"));
+  sys.Device("2:0:9:0", 5, "sg2", "");  // target beyond 7
+  sys.Device("2:0:1:0", 5, "", "");     // no node to reach it
+  std::vector<TSgNode> nodes = AssignAspiAddresses(EnumerateSysfs(sys.Root.string(), "/devroot"));
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[0].Host, 2);
   EXPECT_EQ(nodes[0].HaId, 0);
@@ -336,9 +334,9 @@ TEST(AspiLinux, ExecuteOpensReadOnlyChecksTheDeviceAndCopiesSense) {
   EXPECT_EQ(seen.size(), 1u);
 
   // A short transfer is a failed read; a hung command is aborted and fails.
-  for (auto outcome : std::vector<std::function<void(sg_io_hdr&)>>{
-           [](sg_io_hdr& h) { h.resid = 2048; }, [](sg_io_hdr& h) { h.host_status = 0x03; },
-           [](sg_io_hdr&) { errno = EINTR; }}) {
+  for (auto outcome : std::vector<std::function<void(sg_io_hdr&)>>{[](sg_io_hdr& h) { h.resid = 2048; },
+                                                                   [](sg_io_hdr& h) { h.host_status = 0x03; },
+                                                                   [](sg_io_hdr&) { errno = EINTR; }}) {
     stub.SgIo = [&, outcome](sg_io_hdr& h) {
       outcome(h);
       return errno == EINTR ? -1 : 0;

@@ -59,76 +59,155 @@ TEST(CDROM, CommandBlocksOfEveryCommand) {
   const Case cases[] = {
       {"RequestSence", [&] { cd.RequestSence(0, 1, 1); }, {0x03, 0, 0, 0, 0xFF, 0}, 255, false},
       {"Inquiry", [&] { cd.Inquiry(0, 1, 1, info); }, {0x12, 0, 0, 0, 0x24, 0}, 36, false},
-      {"ModeSense", [&] { cd.ModeSense(0, 1, 1, caps); },
-       {0x5A, 0x20, 0x2A, 0, 0, 0, 0, 0, 0x26, 0}, 38, false},
+      {"ModeSense",
+       [&] { cd.ModeSense(0, 1, 1, caps); },
+       {0x5A, 0x20, 0x2A, 0, 0, 0, 0, 0, 0x26, 0},
+       38,
+       false},
       {"Read12 16 at 30620h",
        [&] { cd.Read12(0, 1, 1, 0x30620, 0x30630, buf); },
-       {0xA8, 0, 0, 0x03, 0x06, 0x20, 0, 0, 0, 0x10, 0, 0}, 32768, false},
-      {"Read12 count 0", [&] { cd.Read12(0, 1, 1, 5, 5, buf); },
-       {0xA8, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0}, 0, false},
+       {0xA8, 0, 0, 0x03, 0x06, 0x20, 0, 0, 0, 0x10, 0, 0},
+       32768,
+       false},
+      {"Read12 count 0",
+       [&] { cd.Read12(0, 1, 1, 5, 5, buf); },
+       {0xA8, 0, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0},
+       0,
+       false},
       {"TestUnitReady", [&] { cd.TestUnitReady(0, 1, 1); }, {0, 0, 0, 0, 0, 0}, 0, false},
       {"HayCDMetido", [&] { cd.HayCDMetido(0, 1, 1); }, {0, 0, 0, 0, 0, 0}, 14, false},
-      {"ReadDVDStructure", [&] { cd.ReadDVDStructure(0, 1, 1, 0x04, buf); },
-       {0xAD, 0, 0, 0, 0, 0, 0, 0x04, 0x08, 0x00, 0, 0}, 2048, false},
-      {"PreventAllowRemoveMedium", [&] { cd.PreventAllowRemoveMedium(0, 1, 1, true); },
-       {0x1E, 0, 0, 0, 1, 0}, 0, false},
+      {"ReadDVDStructure",
+       [&] { cd.ReadDVDStructure(0, 1, 1, 0x04, buf); },
+       {0xAD, 0, 0, 0, 0, 0, 0, 0x04, 0x08, 0x00, 0, 0},
+       2048,
+       false},
+      {"PreventAllowRemoveMedium",
+       [&] { cd.PreventAllowRemoveMedium(0, 1, 1, true); },
+       {0x1E, 0, 0, 0, 1, 0},
+       0,
+       false},
       {"Seek6", [&] { cd.Seek6(0, 1, 1, 0x012345); }, {0x0B, 0x01, 0x23, 0x45, 0, 0}, 0, false},
-      {"Seek10", [&] { cd.Seek10(0, 1, 1, 0x01020304); },
-       {0x2B, 0, 1, 2, 3, 4, 0, 0, 0, 0}, 0, false},
-      {"SetLimits", [&] { cd.SetLimits(0, 1, 1, true, true, 0x100, 0x180); },
-       {0x33, 0x23, 0, 0, 0x01, 0x00, 0, 0x00, 0x80, 0}, 0, false},
-      {"Read10", [&] { cd.Read10(0, 1, 1, 2, 4, buf); },
-       {0x28, 0, 0, 0, 0, 2, 0, 0, 2, 0}, 4096, false},
-      {"ReadCapacity", [&] { cd.ReadCapacity(0, 1, 1, 0, cap); },
-       {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 8, false},
-      {"ReadSubChannel format 2", [&] { cd.ReadSubChannel(0, 1, 1, 2, 5, sub); },
-       {0x42, 0x02, 0x40, 0x02, 0, 0, 5, 0, 24, 0}, 24, false},
-      {"ReadSubChannel format 1", [&] { cd.ReadSubChannel(0, 1, 1, 1, 0, sub); },
-       {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 16, 0}, 16, false},
-      {"GetConfiguration", [&] { cd.GetConfiguration(0, 1, 1, 0x0107, buf); },
-       {0x46, 0x02, 0x01, 0x07, 0, 0, 0, 0, 36, 0}, 36, false},
-      {"ReadTrackInformation", [&] { cd.ReadTrackInformation(0, 1, 1, 1, 2, track); },
-       {0x52, 1, 0, 0, 0, 2, 0, 0, 36, 0}, 36, false},
-      {"ReadATIP", [&] { cd.ReadATIP(0, 1, 1, atip); },
-       {0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 48, 0}, 48, false},
-      {"ReadDiscInformation", [&] { cd.ReadDiscInformation(0, 1, 1, disc); },
-       {0x51, 0, 0, 0, 0, 0, 0, 0, 50, 0}, 50, false},
-      {"ModeSelect10_Errores", [&] { cd.ModeSelect10_Errores(0, 1, 1, std::span<const uint8_t, 16>(params)); },
-       {0x55, 0x10, 0, 0, 0, 0, 0, 0, 16, 0}, 16, true},
-      {"ModeSelectEscribir", [&] { cd.ModeSelectEscribir(0, 1, 1, wp); },
-       {0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0}, 60, true},
-      {"SendCuesheet", [&] { cd.SendCuesheet(0, 1, 1, cue); },
-       {0x5D, 0, 0, 0, 0, 0, 0, 0, 24, 0}, 24, true},
-      {"ModeSense_Errores", [&] { cd.ModeSense_Errores(0, 1, 1, buf); },
-       {0x5A, 0x20, 0x01, 0, 0, 0, 0, 0, 30, 0}, 30, false},
-      {"BorrarCDRW", [&] { cd.BorrarCDRW(0, 1, 1, 1, 0x10); },
-       {0xA1, 0x11, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0}, 0, false},
-      {"ReadCDMSF", [&] { cd.ReadCDMSF(0, 1, 1, {0, 2, 0}, {0, 2, 3}, buf); },
-       {0xB9, 0, 0, 0, 2, 0, 0, 2, 3, 0x10, 0, 0}, 3 * 2048, false},
-      {"ReadCD", [&] { cd.ReadCD(0, 1, 1, 7, 2, 0xF8, 0x00, 2352, buf); },
-       {0xBE, 0, 0, 0, 0, 7, 0, 0, 2, 0xF8, 0, 0}, 2 * 2352, false},
-      {"Write10", [&] { cd.Write10(0, 1, 1, 9, 1, std::span<const uint8_t>(buf, 2048)); },
-       {0x2A, 0, 0, 0, 0, 9, 0, 0, 1, 0}, 2048, true},
-      {"SynchronizeCache", [&] { cd.SynchronizeCache(0, 1, 1, 3, 4); },
-       {0x35, 0x02, 0, 0, 0, 3, 0, 0, 4, 0}, 0, false},
-      {"CloseSessionTrack", [&] { cd.CloseSessionTrack(0, 1, 1, 2, 0x0102); },
-       {0x5B, 0x01, 2, 0, 0x01, 0x02, 0, 0, 0, 0}, 0, false},
-      {"PlayAudioMSF", [&] { cd.PlayAudioMSF(0, 1, 1, {1, 2, 3}, {4, 5, 6}); },
-       {0x47, 0, 0, 1, 2, 3, 4, 5, 6, 0}, 0, false},
-      {"PlayAudioTrack", [&] { cd.PlayAudioTrack(0, 1, 1, 2, 5); },
-       {0x48, 0, 0, 0, 2, 0, 0, 5, 1, 0}, 0, false},
-      {"PauseResume", [&] { cd.PauseResume(0, 1, 1, true); },
-       {0x4B, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 0, false},
-      {"PlayAudio", [&] { cd.PlayAudio(0, 1, 1, 0x10, 0x20); },
-       {0xA5, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0}, 0, false},
+      {"Seek10", [&] { cd.Seek10(0, 1, 1, 0x01020304); }, {0x2B, 0, 1, 2, 3, 4, 0, 0, 0, 0}, 0, false},
+      {"SetLimits",
+       [&] { cd.SetLimits(0, 1, 1, true, true, 0x100, 0x180); },
+       {0x33, 0x23, 0, 0, 0x01, 0x00, 0, 0x00, 0x80, 0},
+       0,
+       false},
+      {"Read10", [&] { cd.Read10(0, 1, 1, 2, 4, buf); }, {0x28, 0, 0, 0, 0, 2, 0, 0, 2, 0}, 4096, false},
+      {"ReadCapacity",
+       [&] { cd.ReadCapacity(0, 1, 1, 0, cap); },
+       {0x25, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       8,
+       false},
+      {"ReadSubChannel format 2",
+       [&] { cd.ReadSubChannel(0, 1, 1, 2, 5, sub); },
+       {0x42, 0x02, 0x40, 0x02, 0, 0, 5, 0, 24, 0},
+       24,
+       false},
+      {"ReadSubChannel format 1",
+       [&] { cd.ReadSubChannel(0, 1, 1, 1, 0, sub); },
+       {0x42, 0x02, 0x40, 0x01, 0, 0, 0, 0, 16, 0},
+       16,
+       false},
+      {"GetConfiguration",
+       [&] { cd.GetConfiguration(0, 1, 1, 0x0107, buf); },
+       {0x46, 0x02, 0x01, 0x07, 0, 0, 0, 0, 36, 0},
+       36,
+       false},
+      {"ReadTrackInformation",
+       [&] { cd.ReadTrackInformation(0, 1, 1, 1, 2, track); },
+       {0x52, 1, 0, 0, 0, 2, 0, 0, 36, 0},
+       36,
+       false},
+      {"ReadATIP", [&] { cd.ReadATIP(0, 1, 1, atip); }, {0x43, 0x02, 0x04, 0, 0, 0, 0, 0, 48, 0}, 48, false},
+      {"ReadDiscInformation",
+       [&] { cd.ReadDiscInformation(0, 1, 1, disc); },
+       {0x51, 0, 0, 0, 0, 0, 0, 0, 50, 0},
+       50,
+       false},
+      {"ModeSelect10_Errores",
+       [&] { cd.ModeSelect10_Errores(0, 1, 1, std::span<const uint8_t, 16>(params)); },
+       {0x55, 0x10, 0, 0, 0, 0, 0, 0, 16, 0},
+       16,
+       true},
+      {"ModeSelectEscribir",
+       [&] { cd.ModeSelectEscribir(0, 1, 1, wp); },
+       {0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0},
+       60,
+       true},
+      {"SendCuesheet", [&] { cd.SendCuesheet(0, 1, 1, cue); }, {0x5D, 0, 0, 0, 0, 0, 0, 0, 24, 0}, 24, true},
+      {"ModeSense_Errores",
+       [&] { cd.ModeSense_Errores(0, 1, 1, buf); },
+       {0x5A, 0x20, 0x01, 0, 0, 0, 0, 0, 30, 0},
+       30,
+       false},
+      {"BorrarCDRW",
+       [&] { cd.BorrarCDRW(0, 1, 1, 1, 0x10); },
+       {0xA1, 0x11, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0},
+       0,
+       false},
+      {"ReadCDMSF",
+       [&] {
+         cd.ReadCDMSF(0, 1, 1, {0, 2, 0}, {0, 2, 3}, buf);
+       },
+       {0xB9, 0, 0, 0, 2, 0, 0, 2, 3, 0x10, 0, 0},
+       3 * 2048,
+       false},
+      {"ReadCD",
+       [&] { cd.ReadCD(0, 1, 1, 7, 2, 0xF8, 0x00, 2352, buf); },
+       {0xBE, 0, 0, 0, 0, 7, 0, 0, 2, 0xF8, 0, 0},
+       2 * 2352,
+       false},
+      {"Write10",
+       [&] { cd.Write10(0, 1, 1, 9, 1, std::span<const uint8_t>(buf, 2048)); },
+       {0x2A, 0, 0, 0, 0, 9, 0, 0, 1, 0},
+       2048,
+       true},
+      {"SynchronizeCache",
+       [&] { cd.SynchronizeCache(0, 1, 1, 3, 4); },
+       {0x35, 0x02, 0, 0, 0, 3, 0, 0, 4, 0},
+       0,
+       false},
+      {"CloseSessionTrack",
+       [&] { cd.CloseSessionTrack(0, 1, 1, 2, 0x0102); },
+       {0x5B, 0x01, 2, 0, 0x01, 0x02, 0, 0, 0, 0},
+       0,
+       false},
+      {"PlayAudioMSF",
+       [&] {
+         cd.PlayAudioMSF(0, 1, 1, {1, 2, 3}, {4, 5, 6});
+       },
+       {0x47, 0, 0, 1, 2, 3, 4, 5, 6, 0},
+       0,
+       false},
+      {"PlayAudioTrack",
+       [&] { cd.PlayAudioTrack(0, 1, 1, 2, 5); },
+       {0x48, 0, 0, 0, 2, 0, 0, 5, 1, 0},
+       0,
+       false},
+      {"PauseResume", [&] { cd.PauseResume(0, 1, 1, true); }, {0x4B, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 0, false},
+      {"PlayAudio",
+       [&] { cd.PlayAudio(0, 1, 1, 0x10, 0x20); },
+       {0xA5, 0, 0, 0, 0, 0x10, 0, 0, 0, 0x20, 0, 0},
+       0,
+       false},
       {"SetStartStopUnit", [&] { cd.SetStartStopUnit(0, 1, 1, 2); }, {0x1B, 0, 0, 0, 2, 0}, 0, false},
-      {"SetCDSpeed", [&] { cd.SetCDSpeed(0, 1, 1, 0x1234, 0xFFFF); },
-       {0xBB, 0, 0x12, 0x34, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, 0, false},
-      {"LoadUnload", [&] { cd.LoadUnload(0, 1, 1, 2); },
-       {0xA6, 0x01, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0}, 0, false},
+      {"SetCDSpeed",
+       [&] { cd.SetCDSpeed(0, 1, 1, 0x1234, 0xFFFF); },
+       {0xBB, 0, 0x12, 0x34, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0},
+       0,
+       false},
+      {"LoadUnload",
+       [&] { cd.LoadUnload(0, 1, 1, 2); },
+       {0xA6, 0x01, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0},
+       0,
+       false},
       {"SendEvent", [&] { cd.SendEvent(0, 1, 1); }, {0x5D, 0x01, 0, 0, 0, 0, 0, 0, 0, 0}, 0, false},
-      {"SetReadAhead", [&] { cd.SetReadAhead(0, 1, 1, 0x100, 0x200); },
-       {0xA7, 0, 0, 0, 0x01, 0x00, 0, 0, 0x02, 0x00, 0, 0}, 0, false},
+      {"SetReadAhead",
+       [&] { cd.SetReadAhead(0, 1, 1, 0x100, 0x200); },
+       {0xA7, 0, 0, 0, 0x01, 0x00, 0, 0, 0x02, 0x00, 0, 0},
+       0,
+       false},
   };
   for (const Case& c : cases) {
     d.V->Requests.clear();
@@ -300,12 +379,12 @@ TEST(CDROM, ModeSenseDecoding) {
   TDrive d = MakeDrive(SmallImage());
   Bytes page(22, 0);
   page[0] = 0x2A;
-  page[2] = 0x05;           // CD-R read, method 2
-  page[3] = 0x01;           // CD-R write
-  page[4] = 0x44;           // multi-session, digital port 1
-  page[5] = 0x91;           // bar code, C2, CD-DA
+  page[2] = 0x05;             // CD-R read, method 2
+  page[3] = 0x01;             // CD-R write
+  page[4] = 0x44;             // multi-session, digital port 1
+  page[5] = 0x91;             // bar code, C2, CD-DA
   page[6] = (4 << 5) | 0x0A;  // changer; eject, lock state
-  page[7] = 0x09;           // slot selection, separate volume
+  page[7] = 0x09;             // slot selection, separate volume
   page[8] = 0x12, page[9] = 0x34;
   page[10] = 0x01, page[11] = 0x00;
   page[12] = 0x02, page[13] = 0x00;
@@ -403,7 +482,8 @@ TEST(CDROM, ErrorModeOfTheFamily) {
   d.CD->ErrorEnable = true;
   EXPECT_FALSE(d.CD->TestUnitReady(0, 0, 0));
   ASSERT_EQ(reported.size(), 1u);
-  EXPECT_EQ(reported[0], std::make_tuple(uint8_t(2), uint8_t(0x3A), uint8_t(0), std::string("Medio no presente")));
+  EXPECT_EQ(reported[0],
+            std::make_tuple(uint8_t(2), uint8_t(0x3A), uint8_t(0), std::string("Medio no presente")));
   EXPECT_EQ(box.Boxes().size(), 1u);
   try {
     d.CD->SetStartStopUnit(0, 0, 0, 2);
@@ -460,14 +540,20 @@ TEST(CDROM, ErrorModeCodesAndTexts) {
        "Error al pedir Informacion del CD"},
       {"ModeSense_Errores", [&] { cd.ModeSense_Errores(0, 0, 0, buf); }, 0x35A00,
        "Error al realizar modo sense de correccion de errores"},
-      {"ReadCDMSF", [&] { cd.ReadCDMSF(0, 0, 0, {0, 2, 0}, {0, 2, 1}, buf); }, 0x3B900,
-       "Error al leer en formato MSF."},
+      {"ReadCDMSF",
+       [&] {
+         cd.ReadCDMSF(0, 0, 0, {0, 2, 0}, {0, 2, 1}, buf);
+       },
+       0x3B900, "Error al leer en formato MSF."},
       {"SynchronizeCache", [&] { cd.SynchronizeCache(0, 0, 0, 0, 0); }, 0x3BE00,
        "Ha ocurrido un error al realizar el comando de sincronizar cache"},
       {"CloseSessionTrack", [&] { cd.CloseSessionTrack(0, 0, 0, 1, 1); }, 0x3BE00,
        "Ha ocurrido un error al realizar el comando de cerrar pista/sesion"},
-      {"PlayAudioMSF", [&] { cd.PlayAudioMSF(0, 0, 0, {0, 2, 0}, {0, 3, 0}); }, 0x34700,
-       "Error al intentar reproducir la pista de audio.\""},
+      {"PlayAudioMSF",
+       [&] {
+         cd.PlayAudioMSF(0, 0, 0, {0, 2, 0}, {0, 3, 0});
+       },
+       0x34700, "Error al intentar reproducir la pista de audio.\""},
       {"PlayAudioTrack", [&] { cd.PlayAudioTrack(0, 0, 0, 1, 2); }, 0x34800,
        "Error al intentar reproducir la pista de audio.\""},
       {"PauseResume", [&] { cd.PauseResume(0, 0, 0, false); }, 0x34B00,
@@ -519,9 +605,9 @@ TEST(CDROM, TestOnlyEnvironmentSettingAndAMissingImage) {
     uint32_t block;
     bool reads;
   };
-  for (const Case& c : {Case{"pressed:" + img, PRESSED_GAME_AREA_BLOCK + 3, true},
-                        Case{"burned:" + img, 3, true}, Case{img, 3, true},
-                        Case{"burned:" + img + ".missing", 3, false}}) {
+  for (const Case& c :
+       {Case{"pressed:" + img, PRESSED_GAME_AREA_BLOCK + 3, true}, Case{"burned:" + img, 3, true},
+        Case{img, 3, true}, Case{"burned:" + img + ".missing", 3, false}}) {
     ::setenv("ZT_TEST_VIRTUAL_DRIVE", c.value.c_str(), 1);
     TCDROM cd;
     ::unsetenv("ZT_TEST_VIRTUAL_DRIVE");
@@ -539,7 +625,8 @@ TEST(CDROM, VirtualDiscCapacityAndReadiness) {
     TVirtualLayout layout;
     uint32_t last;
   };
-  for (Case c : {Case{TVirtualLayout::Burned, 63}, Case{TVirtualLayout::Pressed, PRESSED_GAME_AREA_BLOCK + 63}}) {
+  for (Case c :
+       {Case{TVirtualLayout::Burned, 63}, Case{TVirtualLayout::Pressed, PRESSED_GAME_AREA_BLOCK + 63}}) {
     TDrive d = MakeDrive(SmallImage(), 0, 0, 0, c.layout);
     TCapacity cap;
     ASSERT_TRUE(d.CD->ReadCapacity(0, 0, 0, 0, cap));

@@ -21,7 +21,7 @@ TEST(DriveDiscovery, ScanOrderNamesAndFailedInquiry) {
   v->AddUnit(1, 4, 0, "", TVirtualLayout::Burned);
   v->AddUnit(1, 2, 0, "", TVirtualLayout::Burned).ModePage[3] = 0x01;  // writes CD-R
   TVirtualUnit& broken = v->AddUnit(0, 7, 3, "", TVirtualLayout::Burned);
-  broken.TimeOuts = 2;  // INQUIRY and MODE SENSE never complete
+  broken.TimeOuts = 2;       // INQUIRY and MODE SENSE never complete
   v->CountStatusBad = true;  // the scan does not depend on the reported count
   TVirtualUnit& abc = v->Unit(0);
   std::memcpy(&abc.InquiryData[8], "ABC     ", 8);

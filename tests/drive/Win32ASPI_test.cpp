@@ -29,7 +29,7 @@ TSRBExecSCSICmd TestUnitReadyBlock(uint8_t ha = 0) {
 
 // A manager whose adapter inquiry answers a fixed block, to see every byte decoded.
 class TFixedInquiry : public TVirtualDrive {
-public:
+ public:
   uint8_t Block[60] = {};
   uint8_t AdapterInquiry(uint8_t ha, uint8_t* block) override {
     std::memcpy(block, Block, 60);

@@ -31,7 +31,7 @@ void UseServer(int port, const std::string& user, const std::string& password, b
 }
 
 class PyConsoleSourceTest : public ::testing::Test {
-protected:
+ protected:
   static TPyFtpServer* Server;
   static void SetUpTestSuite() { Server = new TPyFtpServer(FreshTestFolder("console-root")); }
   static void TearDownTestSuite() {
@@ -119,17 +119,18 @@ TEST_F(PyConsoleSourceTest, CreationQueueMeasuresAConsoleFolder) {
 }
 
 class FakeConsoleSourceTest : public ::testing::Test {
-protected:
+ protected:
   TFakeFtpServer Server;
   TTempDir Out{"console-fake"};
   TRecordingBuilder Builder;
 
   void SetUp() override {
     UseServer(Server.Port(), Server.User, Server.Password, true);
-    Server.SetListing("/G", "drwxr-xr-x 1 x x 0 Jan 01 2020 .\r\n"
-                            "drwxr-xr-x 1 x x 0 Jan 01 2020 ..\r\n"
-                            "-rw-r--r-- 1 x x 10 Jan 01 2020 a.bin\r\n"
-                            "drwxr-xr-x 1 x x 0 Jan 01 2020 sub\r\n");
+    Server.SetListing("/G",
+                      "drwxr-xr-x 1 x x 0 Jan 01 2020 .\r\n"
+                      "drwxr-xr-x 1 x x 0 Jan 01 2020 ..\r\n"
+                      "-rw-r--r-- 1 x x 10 Jan 01 2020 a.bin\r\n"
+                      "drwxr-xr-x 1 x x 0 Jan 01 2020 sub\r\n");
     Server.SetListing("/G/sub", "-rw-r--r-- 1 x x 3 Jan 01 2020 b.bin\r\n");
     Server.SetFile("/G/a.bin", "0123456789");
     Server.SetFile("/G/sub/b.bin", "abc");
@@ -139,10 +140,10 @@ protected:
 
 TEST_F(FakeConsoleSourceTest, WireOrderSkipsDotEntries) {
   ASSERT_TRUE(Build());
-  EXPECT_EQ(Server.Transcript(),
-            (std::vector<std::string>{"USER xbox", "PASS ***", "TYPE I", "CWD /G", "PASV", "LIST",
-                                      "CWD /G/sub/", "PASV", "LIST", "PASV", "RETR /G/a.bin", "PASV",
-                                      "RETR /G/sub/b.bin"}));
+  EXPECT_EQ(
+      Server.Transcript(),
+      (std::vector<std::string>{"USER xbox", "PASS ***", "TYPE I", "CWD /G", "PASV", "LIST", "CWD /G/sub/",
+                                "PASV", "LIST", "PASV", "RETR /G/a.bin", "PASV", "RETR /G/sub/b.bin"}));
   TxISO iso;
   iso.Open(Out / "g.iso");
   EXPECT_EQ(iso.FileCount, 2);

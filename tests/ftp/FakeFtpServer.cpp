@@ -7,7 +7,7 @@
 namespace {
 constexpr int kTick = 100;       // ms between checks of the stop flag
 constexpr int kDataWait = 5000;  // ms the fake waits for a data connection
-}
+}  // namespace
 
 void TFakeFtpSession::Reply(const std::string& text) {
   std::string wire = text + "\r\n";
@@ -34,8 +34,7 @@ std::string TFakeFtpSession::ReadAll(TTcpStream& data) {
 }
 
 std::string TFakeFtpSession::Resolve(const std::string& path) const {
-  std::string full = path.empty() || path[0] != '/' ? Cwd + (Cwd.back() == '/' ? "" : "/") + path
-                                                    : path;
+  std::string full = path.empty() || path[0] != '/' ? Cwd + (Cwd.back() == '/' ? "" : "/") + path : path;
   std::vector<std::string> parts;
   size_t i = 0;
   while (i <= full.size()) {
@@ -180,8 +179,8 @@ void TFakeFtpServer::Default(TFakeFtpSession& s, const std::string& verb, const 
       v[k] = std::stoi(arg.substr(pos));
       pos = arg.find(',', pos) + 1;
     }
-    s.ActiveHost = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) +
-                   "." + std::to_string(v[3]);
+    s.ActiveHost = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
+                   std::to_string(v[3]);
     s.ActivePort = v[4] * 256 + v[5];
     s.PasvListener.reset();
     s.Reply("200 PORT ok");

@@ -18,7 +18,7 @@ class TFakeFtpServer;
 
 // The server side of one control connection, handed to custom handlers.
 class TFakeFtpSession {
-public:
+ public:
   TFakeFtpServer& Server;
   TTcpStream Control;
   std::string Cwd = "/";
@@ -27,8 +27,7 @@ public:
   int ActivePort = 0;
   std::string RenameFrom;
 
-  TFakeFtpSession(TFakeFtpServer& server, TTcpStream control)
-      : Server(server), Control(std::move(control)) {}
+  TFakeFtpSession(TFakeFtpServer& server, TTcpStream control) : Server(server), Control(std::move(control)) {}
   // Sends text as it stands followed by CR LF ("226 Done", or several lines joined by "\r\n").
   void Reply(const std::string& text);
   // The data connection of the running command (passive accept or active connect).
@@ -40,10 +39,9 @@ public:
 };
 
 class TFakeFtpServer {
-public:
+ public:
   // Return true when the handler answered the command itself.
-  using THandler =
-      std::function<bool(TFakeFtpSession& s, const std::string& verb, const std::string& arg)>;
+  using THandler = std::function<bool(TFakeFtpSession& s, const std::string& verb, const std::string& arg)>;
 
   TFakeFtpServer();
   ~TFakeFtpServer();
@@ -69,7 +67,7 @@ public:
   std::optional<std::string> Listing(const std::string& folder);
   bool Stopping() const { return FStop; }
 
-private:
+ private:
   void Run();
   void Serve(TFakeFtpSession& s);
   void Default(TFakeFtpSession& s, const std::string& verb, const std::string& arg);

@@ -33,7 +33,7 @@ std::vector<std::string> OtherFiles(const std::string& dir, const std::string& e
 }
 
 class FakeServerTest : public ::testing::Test {
-protected:
+ protected:
   TFakeFtpServer Server;
   TFtpClient Client;
 
@@ -67,8 +67,8 @@ TEST_F(FakeServerTest, LoginSendsUserPassBinaryAndDisconnectSendsNoQuit) {
   probe.Password = "xbox";
   probe.Connect();  // served only after the first session ended
   probe.Disconnect();
-  EXPECT_EQ(Server.Transcript(), (TLines{"USER xbox", "PASS ***", "TYPE I", "USER xbox",
-                                         "PASS ***", "TYPE I"}));
+  EXPECT_EQ(Server.Transcript(),
+            (TLines{"USER xbox", "PASS ***", "TYPE I", "USER xbox", "PASS ***", "TYPE I"}));
   EXPECT_EQ(events, (std::vector<bool>{true, false}));
 }
 
@@ -106,7 +106,7 @@ TEST_F(FakeServerTest, MultiLineAndOverlongRepliesAreRead) {
   EXPECT_EQ(r.Text.back(), "End");
   std::string joined;
   for (size_t i = 2; i + 1 < r.Text.size(); ++i) joined += r.Text[i];
-  EXPECT_EQ(joined, longLine);  // split into pieces, nothing lost
+  EXPECT_EQ(joined, longLine);                  // split into pieces, nothing lost
   EXPECT_EQ(Client.RetrieveCurrentDir(), "/");  // the next reply is its own
 }
 
@@ -135,8 +135,8 @@ TEST_F(FakeServerTest, ReplyCodesDecideAndLineWritesReadNothing) {
   Client.WriteLine("REC 2");
   Client.SendCmd("REC last", {226});
   EXPECT_EQ(Client.LastReply().Text, (TLines{"Port is 5001"}));
-  EXPECT_EQ(Server.Transcript(), (TLines{"SITE BOOST SUPPORTED", "SITE BOOST SUPPORTED", "REC 1",
-                                         "REC 2", "REC last"}));
+  EXPECT_EQ(Server.Transcript(),
+            (TLines{"SITE BOOST SUPPORTED", "SITE BOOST SUPPORTED", "REC 1", "REC 2", "REC last"}));
 }
 
 TEST_F(FakeServerTest, ArgumentsWithLineBreaksOrNulAreRefusedUnsent) {
@@ -307,12 +307,15 @@ TEST_F(FakeServerTest, StoreSendsExactlyTheWindowAndReportsWork) {
     last = count;
   };
   Client.OnWorkEnd = [&](TFtpWorkMode) { ++ends; };
-  Client.PutStreamWindow("STOR /E/w.bin", [&](void* p, size_t n) {
-    n = std::min(n, source.size() - pos);
-    std::memcpy(p, source.data() + pos, n);
-    pos += n;
-    return n;
-  }, 300000);
+  Client.PutStreamWindow(
+      "STOR /E/w.bin",
+      [&](void* p, size_t n) {
+        n = std::min(n, source.size() - pos);
+        std::memcpy(p, source.data() + pos, n);
+        pos += n;
+        return n;
+      },
+      300000);
   EXPECT_EQ(Server.File("/E/w.bin"), source.substr(1000, 300000));
   EXPECT_EQ(begun, 300000u);
   EXPECT_EQ(last, 300000u);
@@ -324,7 +327,8 @@ TEST_F(FakeServerTest, StoreSendsExactlyTheWindowAndReportsWork) {
 
   // A source that runs dry before the count fails with the client's own error
   try {
-    Client.PutStreamWindow("STOR /E/short", [](void*, size_t) { return size_t{0}; }, 10);
+    Client.PutStreamWindow(
+        "STOR /E/short", [](void*, size_t) { return size_t{0}; }, 10);
     FAIL();
   } catch (const EZevroError& e) {
     EXPECT_STREQ(e.what(), "No data to read.");
@@ -338,7 +342,7 @@ struct TFinalCase {
 };
 
 TEST_F(FakeServerTest, OnlyCompletionRepliesEndATransfer) {
-  const TFinalCase cases[] = {{"226 Done", true},  {"250 Done", true},   {"225 Done", true},
+  const TFinalCase cases[] = {{"226 Done", true},    {"250 Done", true},  {"225 Done", true},
                               {"426 Broken", false}, {"450 Busy", false}, {"550 Full", false}};
   std::string final;
   Server.Handler = [&](TFakeFtpSession& s, const std::string& verb, const std::string&) {
@@ -354,10 +358,13 @@ TEST_F(FakeServerTest, OnlyCompletionRepliesEndATransfer) {
     final = c.Reply;
     SCOPED_TRACE(c.Reply);
     if (c.Ok) {
-      EXPECT_NO_THROW(Client.PutStreamWindow("STOR x", [](void* p, size_t) {
-        *static_cast<char*>(p) = 'x';
-        return size_t{1};
-      }, 1));
+      EXPECT_NO_THROW(Client.PutStreamWindow(
+          "STOR x",
+          [](void* p, size_t) {
+            *static_cast<char*>(p) = 'x';
+            return size_t{1};
+          },
+          1));
     } else {
       EXPECT_THROW(Client.PutEmpty("x"), EFtpReplyError);
     }
@@ -468,7 +475,7 @@ TEST_F(FakeServerTest, AbortFromTheWorkCallbackEndsTheTransferSilently) {
 // Against pyftpdlib
 
 class PyFtpEnvironment : public ::testing::Environment {
-public:
+ public:
   static TPyFtpServer* Server;
   void SetUp() override { Server = new TPyFtpServer(FreshTestFolder("pyftpd-root")); }
   void TearDown() override {
@@ -480,7 +487,7 @@ TPyFtpServer* PyFtpEnvironment::Server = nullptr;
 const auto* const kPyEnv = ::testing::AddGlobalTestEnvironment(new PyFtpEnvironment);
 
 class RealServerTest : public ::testing::TestWithParam<bool> {
-protected:
+ protected:
   TFtpClient Client;
   std::string Remote;  // this test's folder on the server, absolute
   std::string Local;   // its local twin
@@ -552,10 +559,13 @@ TEST_P(RealServerTest, PutStreamWindowOfAFileAndWorkEvents) {
   std::vector<uint64_t> counts;
   Client.OnWork = [&](TFtpWorkMode, uint64_t c) { counts.push_back(c); };
   uint64_t count = 2 * 131072 + 10;
-  Client.PutStreamWindow("STOR " + Remote + "/part.bin", [&](void* p, size_t n) {
-    in.read(static_cast<char*>(p), static_cast<std::streamsize>(n));
-    return static_cast<size_t>(in.gcount());
-  }, count);
+  Client.PutStreamWindow(
+      "STOR " + Remote + "/part.bin",
+      [&](void* p, size_t n) {
+        in.read(static_cast<char*>(p), static_cast<std::streamsize>(n));
+        return static_cast<size_t>(in.gcount());
+      },
+      count);
   EXPECT_EQ(ReadFile(s.Root() + Remote + "/part.bin"), image.substr(5000, count));
   EXPECT_EQ(counts, (std::vector<uint64_t>{131072, 262144, 262154}));  // one event per piece
   counts.clear();

@@ -14,23 +14,23 @@ struct TLineCase {
 
 TEST(FtpListing, ParsesUnixAndDosLines) {
   const TLineCase cases[] = {
-      {"-rw-r--r--   1 root     root           15 Dec 21 00:50 bin.dat", "bin.dat", 15,
-       TFtpItemType::File, 2026, 12, 21, 0, 50},
-      {"drwxr-xr-x   1 XBOX     XBOX            0 Mar  4  2004 Halo 2", "Halo 2", 0,
-       TFtpItemType::Directory, 2004, 3, 4, 0, 0},
+      {"-rw-r--r--   1 root     root           15 Dec 21 00:50 bin.dat", "bin.dat", 15, TFtpItemType::File,
+       2026, 12, 21, 0, 50},
+      {"drwxr-xr-x   1 XBOX     XBOX            0 Mar  4  2004 Halo 2", "Halo 2", 0, TFtpItemType::Directory,
+       2004, 3, 4, 0, 0},
       {"-rw-r--r--   1 xbox xbox 5000000000 Jan 02 2005 big.iso", "big.iso", 5000000000ull,
        TFtpItemType::File, 2005, 1, 2, 0, 0},
-      {"lrwxrwxrwx   1 u g 7 Jul 01 12:30 link -> /E/target", "link", 7, TFtpItemType::Link, 2026,
-       7, 1, 12, 30},
+      {"lrwxrwxrwx   1 u g 7 Jul 01 12:30 link -> /E/target", "link", 7, TFtpItemType::Link, 2026, 7, 1, 12,
+       30},
       // no group column
-      {"-rw-r--r-- 1 owner 1234 Feb 28 23:59 a b.txt", "a b.txt", 1234, TFtpItemType::File, 2026, 2,
-       28, 23, 59},
+      {"-rw-r--r-- 1 owner 1234 Feb 28 23:59 a b.txt", "a b.txt", 1234, TFtpItemType::File, 2026, 2, 28, 23,
+       59},
       // owner named like a month is not taken for the date
       {"-rw-r--r-- 1 Jan 99 42 Nov 11 2011 x", "x", 42, TFtpItemType::File, 2011, 11, 11, 0, 0},
-      {"12-21-26  12:50AM       <DIR>          Some Game", "Some Game", 0, TFtpItemType::Directory,
-       2026, 12, 21, 0, 50},
-      {"01-02-1999  01:05PM           4294967296 disc.iso", "disc.iso", 4294967296ull,
-       TFtpItemType::File, 1999, 1, 2, 13, 5},
+      {"12-21-26  12:50AM       <DIR>          Some Game", "Some Game", 0, TFtpItemType::Directory, 2026, 12,
+       21, 0, 50},
+      {"01-02-1999  01:05PM           4294967296 disc.iso", "disc.iso", 4294967296ull, TFtpItemType::File,
+       1999, 1, 2, 13, 5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -55,9 +55,9 @@ TEST(FtpListing, KeepsPermissionsAndLinkTarget) {
 }
 
 TEST(FtpListing, SkipsWhatIsNoItem) {
-  for (const char* line : {"total 12", "", "   ", "-rw-r--r-- 1 u g 12 Dez 21 00:50 x",
-                           "drwxr-xr-x 1 u g 0 Dec 21 00:50", "hello world", "12-21-26 <DIR> x",
-                           "-rw-r--r-- 1 u g 99999999999999999999999 Dec 21 00:50 huge"}) {
+  for (const char* line :
+       {"total 12", "", "   ", "-rw-r--r-- 1 u g 12 Dez 21 00:50 x", "drwxr-xr-x 1 u g 0 Dec 21 00:50",
+        "hello world", "12-21-26 <DIR> x", "-rw-r--r-- 1 u g 99999999999999999999999 Dec 21 00:50 huge"}) {
     TFtpListItem item;
     EXPECT_FALSE(ParseFtpListLine(line, item, 2026)) << line;
   }

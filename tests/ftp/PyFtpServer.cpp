@@ -3,18 +3,18 @@
 #include "platform/TcpStream.h"
 
 #include <arpa/inet.h>
-#include <chrono>
-#include <netinet/in.h>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
-#include <filesystem>
-#include <stdexcept>
+#include <netinet/in.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
 
 namespace fs = std::filesystem;
 

@@ -2,11 +2,11 @@
 // Debian's pyftpdlib on 127.0.0.1 as a real FTP peer for tests: started on a free port over a temporary
 // folder with a user and a password, stopped by its process id.
 
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 class TPyFtpServer {
-public:
+ public:
   // Starts the server over Root (created when missing); throws std::runtime_error when it cannot start.
   explicit TPyFtpServer(std::string root);
   ~TPyFtpServer();
@@ -18,7 +18,7 @@ public:
   const std::string User = "zevro";
   const std::string Password = "t3st-Pass";
 
-private:
+ private:
   std::string FRoot;
   int FPort = 0;
   pid_t FPid = -1;

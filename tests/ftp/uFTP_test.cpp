@@ -2,14 +2,14 @@
 
 #include "ftp/FtpTestFiles.h"
 #include "ftp/PyFtpServer.h"
-#include "xiso/ImageFixture.h"
 #include "platform/Errors.h"
+#include "xiso/ImageFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -45,7 +45,7 @@ TEST(FTPFileList, FolderWalkIsDepthFirstAndSkipsDotNames) {
   fs::create_directories(dir + "/d");  // empty folder: a record and an id, no children
   WriteFile(dir + "/e.dat", "");
   fs::create_directory_symlink(dir + "/b", dir + "/loop");  // a link to a folder is not walked
-  ::mkfifo((dir + "/pipe").c_str(), 0600);                 // nor is anything but files and folders
+  ::mkfifo((dir + "/pipe").c_str(), 0600);                  // nor is anything but files and folders
 
   TFTPFileList job;
   job.SetPath(dir);
@@ -102,8 +102,8 @@ TEST(FTPFileList, BadSourcesAreRefused) {
 TEST(FTPFileList, ImageJobTakesTheReadersRecordsAndTitle) {
   std::string dir = FreshTestFolder("image");
   const std::string xbe = MakeXbe(u"Halo Test");
-  WriteTree({File("default.xbe", xbe), Dir("media", {File("a.bin", std::string(5000, 'a'))}),
-             Dir("empty", {})})
+  WriteTree(
+      {File("default.xbe", xbe), Dir("media", {File("a.bin", std::string(5000, 'a'))}), Dir("empty", {})})
       .Save(dir + "/game.iso");
   TFTPFileList job;
   job.SetKind(1);
@@ -131,7 +131,7 @@ TEST(FTPFileList, ImageJobTakesTheReadersRecordsAndTitle) {
 }
 
 class FTPFileListHolderTest : public ::testing::Test {
-protected:
+ protected:
   std::string Dir;
   const std::string Xbe = MakeXbe(u"Demo");
   TFTPFileListHolder Queue;
@@ -157,8 +157,8 @@ protected:
 TEST_F(FTPFileListHolderTest, AddReportsRowBeforeStatusAndRefusesDuplicates) {
   std::string demo = Dir + "/Games/Demo";
   Queue.AddJob(demo, "/E/games/");
-  EXPECT_EQ(Log, (std::vector<std::string>{"added " + demo + " []",
-                                           "status " + demo + " /E/games/ Waiting"}));
+  EXPECT_EQ(Log,
+            (std::vector<std::string>{"added " + demo + " []", "status " + demo + " /E/games/ Waiting"}));
   EXPECT_EQ(Queue.GetJob(0)->Status, "Waiting");
   EXPECT_EQ(ErrorOf([&] { Queue.AddJob(demo, "/F/"); }), "\"" + demo + "\" is allready selected!");
   // the same path in other letters is the same source
@@ -222,8 +222,7 @@ TEST_F(FTPFileListHolderTest, JobFileRoundTripAndLoadErrors) {
   EXPECT_EQ(loaded.GetJob(1)->Kind, 1);
   EXPECT_EQ(loaded.GetJob(1)->BoxDir, "/F/apps/");
   EXPECT_EQ(loaded.FileCount, Queue.FileCount);
-  EXPECT_EQ(ErrorOf([&] { loaded.LoadFromFile(file); }),
-            "\"" + Dir + "/Games/Demo\" is allready selected!");
+  EXPECT_EQ(ErrorOf([&] { loaded.LoadFromFile(file); }), "\"" + Dir + "/Games/Demo\" is allready selected!");
   EXPECT_EQ(loaded.Count(), 2);
 
   struct TCase {
@@ -234,8 +233,8 @@ TEST_F(FTPFileListHolderTest, JobFileRoundTripAndLoadErrors) {
       {"[Jobcount]\ncount=0\n", 0, "No job's in the jobfile"},
       {"[Jobcount]\ncount=-2\n", 0, "No job's in the jobfile"},
       {"[Other]\nx=1\n", 0, "No job's in the jobfile"},
-      {"[Jobcount]\ncount=3\n[Job1]\nFile=@/Games/Demo\n[Job2]\nFile=@/Gone\n[Job3]\nFile=@/Games/Other\n",
-       1, "\"@/Gone\" does not exists!"},
+      {"[Jobcount]\ncount=3\n[Job1]\nFile=@/Games/Demo\n[Job2]\nFile=@/Gone\n[Job3]\nFile=@/Games/Other\n", 1,
+       "\"@/Gone\" does not exists!"},
       // "true" is no integer: a folder job, and the image is no folder
       {"[Jobcount]\nCOUNT=1\n[job1]\nfile=@/Images/Demo.ISO\niso=true\n", 0,
        "\"@/Images/Demo.ISO\" does not exists!"},

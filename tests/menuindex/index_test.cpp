@@ -14,7 +14,10 @@ namespace {
 std::string FromHex(const char* hex) {
   std::string out;
   for (const char* p = hex; *p;) {
-    if (*p == ' ' || *p == '\n') { ++p; continue; }
+    if (*p == ' ' || *p == '\n') {
+      ++p;
+      continue;
+    }
     out.push_back(char(std::stoi(std::string(p, 2), nullptr, 16)));
     p += 2;
   }

@@ -58,9 +58,7 @@ TRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
 
 class TollanProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = TestCaseFolder("menuindex");
-  }
+  void SetUp() override { dir_ = TestCaseFolder("menuindex"); }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
@@ -74,8 +72,8 @@ const char kBanner[] = "Tollan v1.0\n";
 
 TEST_F(TollanProgram, WritesTheIndexFromTheExchangeFile) {
   WriteWholeFile(dir_ / "creator.dll",
-            "TITLE=Halo\r\nINFO=Halo\r\nGFX=halo.png\r\nDIR=Halo\r\n\r\n"
-            "TITLE=Blinx\r\nINFO=A cat\r\nGFX=icon1.png\r\nDIR=Blinx\r\n");
+                 "TITLE=Halo\r\nINFO=Halo\r\nGFX=halo.png\r\nDIR=Halo\r\n\r\n"
+                 "TITLE=Blinx\r\nINFO=A cat\r\nGFX=icon1.png\r\nDIR=Blinx\r\n");
   TRun run = RunProgram({"creator.dll", "creator.dlx", "ignored"}, dir_);
   EXPECT_EQ(run.out, std::string(kBanner) + "XDI file created\n");
   EXPECT_EQ(run.code, 0);
@@ -113,7 +111,8 @@ TEST_F(TollanProgram, FailuresPrintTheirMessageAndKeepTheOldOutput) {
     EXPECT_NE(run.code, 0) << c.message;
   }
   EXPECT_EQ(ReadWholeFile(dir_ / "old.xdi"), "previous index");
-  EXPECT_EQ(Listing(), (std::vector<std::string>{"comments.txt", "empty.txt", "folder", "good.txt", "old.xdi"}));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"comments.txt", "empty.txt", "folder", "good.txt", "old.xdi"}));
 }
 
 TEST_F(TollanProgram, AFailedWriteLeavesNoPartialIndex) {

@@ -5,12 +5,12 @@
 #include <filesystem>
 #include <vector>
 
+#include "TestHelpers.h"
 #include "core/XDFSMakerUnit.h"
 #include "core/XdvdfsLayout.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
-#include "TestHelpers.h"
 
 using uMultigame::TGame;
 using uMultigame::TGameHolder;
@@ -33,7 +33,8 @@ std::string MakeImage(const TTempDir& dir, const std::string& name, const std::v
   xdvdfs::TVolumeDescriptor vd;
   vd.RootSector = 33;
   vd.RootSize = xdvdfs::kSectorSize;
-  xdvdfs::EncodeVolumeDescriptor(vd, std::span(bytes).subspan(xdvdfs::kDescriptorOffset, xdvdfs::kSectorSize));
+  xdvdfs::EncodeVolumeDescriptor(vd,
+                                 std::span(bytes).subspan(xdvdfs::kDescriptorOffset, xdvdfs::kSectorSize));
   auto table = std::span(bytes).subspan(33 * xdvdfs::kSectorSize, xdvdfs::kSectorSize);
   std::fill(table.begin(), table.end(), xdvdfs::kPadByte);
   size_t pos = 0;
@@ -101,13 +102,10 @@ TEST(GameHolderAdd, DuplicateNamesAndPathsIgnoringCase) {
     const char* path;
     std::string expect;  // "%" stands for the new name
   } cases[] = {
-      {"halo", "/g/new", nameTaken},
-      {"HALO", "/g/new", nameTaken},
-      {"Other", "/G/HALO", pathTaken},
-      {"Other", "/g/halo/", ""},  // a different text is a different path
+      {"halo", "/g/new", nameTaken},   {"HALO", "/g/new", nameTaken},
+      {"Other", "/G/HALO", pathTaken}, {"Other", "/g/halo/", ""},  // a different text is a different path
       {"Fable", "/g/halo", pathTaken},  // the first game's path is met before the second's name
-      {"Halo ", "/g/x", ""},
-      {"Ünï", "/g/u", ""},
+      {"Halo ", "/g/x", ""},           {"Ünï", "/g/u", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,7 +131,7 @@ TEST(GameHolderAdd, FitAgainstTheDiscSize) {
     int64_t disc, used, size;
     bool fits;
   } cases[] = {
-      {100, 60, 40, true},  {100, 60, 41, false}, {0, 0, 0, true},   {0, 0, 1, false},
+      {100, 60, 40, true},   {100, 60, 41, false},  {0, 0, 0, true},       {0, 0, 1, false},
       {4300, 0, 4300, true}, {4300, 4300, 0, true}, {650, 10, 641, false}, {-5, 0, 0, false},
   };
   for (const Case& c : cases) {
@@ -158,9 +156,9 @@ TEST(GameHolderSlots, CalledInOrderWithTheNewValues) {
   std::unique_ptr<TGame> taken = h.Delete(0);
   ASSERT_EQ(taken->MenuName, "A");
   h.Remove(h.GetGame(0));
-  EXPECT_EQ(log.Calls, (std::vector<std::string>{"disc 700", "skin Blue", "used 300", "added A", "used 500",
-                                                 "added B", "used 200", "removed /a A 300", "used 0",
-                                                 "removed /b B 200"}));
+  EXPECT_EQ(log.Calls,
+            (std::vector<std::string>{"disc 700", "skin Blue", "used 300", "added A", "used 500", "added B",
+                                      "used 200", "removed /a A 300", "used 0", "removed /b B 200"}));
   EXPECT_EQ(h.Count(), 0);
   // Empty slots are skipped.
   TGameHolder quiet;
@@ -242,7 +240,8 @@ TEST(GameHolderEdit, ChecksOtherNamesOnlyAndKeepsSizes) {
   TSlotLog log;
   log.Attach(h);
 
-  EXPECT_EQ(ErrorOf([&] { h.EditGame("HALO", "d", "/g/x", "p", fable); }), "Name: \"HALO\" is allready selected!");
+  EXPECT_EQ(ErrorOf([&] { h.EditGame("HALO", "d", "/g/x", "p", fable); }),
+            "Name: \"HALO\" is allready selected!");
   EXPECT_EQ(fable.MenuName, "Fable");
   EXPECT_EQ(fable.GamePath, "/g/fable");
 
@@ -298,10 +297,10 @@ TEST(JobFile, SavesEveryKeyInOrder) {
   h.Add(Built("Fable", "/g/fable.iso", 2)).Picture = "/p/fable.jpg";
   h.SaveToFile(dir / "p.mjf");
   EXPECT_EQ(NonEmptyLines(ReadWholeFile(dir / "p.mjf")),
-            (std::vector<std::string>{"[Jobcount]", "count=2", "[Multigame]", "ThemeSkin=Blue", "Disksize=4300",
-                                      "[Job1]", "name=Halo", "discription=Fight", "image=", "gamefolder=/g/halo",
-                                      "[Job2]", "name=Fable", "discription=", "image=/p/fable.jpg",
-                                      "gamefolder=/g/fable.iso"}));
+            (std::vector<std::string>{"[Jobcount]", "count=2", "[Multigame]", "ThemeSkin=Blue",
+                                      "Disksize=4300", "[Job1]", "name=Halo", "discription=Fight",
+                                      "image=", "gamefolder=/g/halo", "[Job2]", "name=Fable",
+                                      "discription=", "image=/p/fable.jpg", "gamefolder=/g/fable.iso"}));
   // Nothing but the job file is left beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
@@ -335,9 +334,11 @@ TEST(JobFile, RoundTripMeasuresAgain) {
 TEST(JobFile, LoadsHandWrittenFiles) {
   TTempDir dir;
   const std::string a = MakeFolder(dir, "a", 10), b = MakeFolder(dir, "b", 10);
-  dir.Write("w.mjf", "[JOBCOUNT]\r\nCount = 2\r\n[multigame]\r\n[job1]\r\nNAME=First\r\n"
-                     "GameFolder=" + a + "\r\n[Job2]\r\nname=Second\r\ngamefolder=" + b +
-                     "\r\nimage= /p/x.png \r\n[Job3]\r\nname=Stale\r\ngamefolder=/nowhere\r\n");
+  dir.Write("w.mjf",
+            "[JOBCOUNT]\r\nCount = 2\r\n[multigame]\r\n[job1]\r\nNAME=First\r\n"
+            "GameFolder=" +
+                a + "\r\n[Job2]\r\nname=Second\r\ngamefolder=" + b +
+                "\r\nimage= /p/x.png \r\n[Job3]\r\nname=Stale\r\ngamefolder=/nowhere\r\n");
   TGameHolder h;
   h.SetDiscSizeMB(999);
   h.LoadFromFile(dir / "w.mjf");
@@ -376,15 +377,16 @@ TEST(JobFile, RefusesFilesWithoutJobs) {
 TEST(JobFile, FailingLoadKeepsTheGamesBeforeIt) {
   TTempDir dir;
   const std::string a = MakeFolder(dir, "a", 10);
-  dir.Write("p.mjf", "[Jobcount]\ncount=3\n[Multigame]\nThemeSkin=Red\nDisksize=100\n[Job1]\nname=A\ngamefolder=" +
-                         a + "\n[Job2]\nname=B\ngamefolder=" + dir / "gone" + "\n[Job3]\nname=C\ngamefolder=" + a +
-                         "\n");
+  dir.Write("p.mjf",
+            "[Jobcount]\ncount=3\n[Multigame]\nThemeSkin=Red\nDisksize=100\n[Job1]\nname=A\ngamefolder=" + a +
+                "\n[Job2]\nname=B\ngamefolder=" + dir / "gone" + "\n[Job3]\nname=C\ngamefolder=" + a + "\n");
   TGameHolder h;
   EXPECT_EQ(ErrorOf([&] { h.LoadFromFile(dir / "p.mjf"); }), "\"" + dir / "gone" + "\" does not exists!");
   EXPECT_EQ(Names(h), std::vector<std::string>{"A"});
 
-  dir.Write("q.mjf", "[Jobcount]\ncount=1\n[Multigame]\nThemeSkin=Green\nDisksize=200\n[Job1]\nname=A\ngamefolder=" +
-                         a + "\n");
+  dir.Write("q.mjf",
+            "[Jobcount]\ncount=1\n[Multigame]\nThemeSkin=Green\nDisksize=200\n[Job1]\nname=A\ngamefolder=" +
+                a + "\n");
   TGameHolder twice;
   twice.LoadFromFile(dir / "q.mjf");
   EXPECT_EQ(ErrorOf([&] { twice.LoadFromFile(dir / "q.mjf"); }), "Name: \"A\" is allready selected!");
@@ -410,7 +412,8 @@ TEST(JobFile, SaveChecksFirstAndReplacesWhole) {
     EXPECT_NE(ErrorOf([&] { h.SaveToFile(dir / "p.mjf"); }).find("Range check error"), std::string::npos);
     EXPECT_EQ(ReadWholeFile(dir / "p.mjf"), before);
   }
-  EXPECT_EQ(ErrorOf([&] { big.SaveToFile(dir / "no/such/p.mjf"); }), "Unable to write to " + dir / "no/such/p.mjf");
+  EXPECT_EQ(ErrorOf([&] { big.SaveToFile(dir / "no/such/p.mjf"); }),
+            "Unable to write to " + dir / "no/such/p.mjf");
 
   // A smaller project replaces the file whole: no stale jobs survive.
   TGameHolder one;

@@ -8,16 +8,16 @@
 
 #include <set>
 
+#include "TestHelpers.h"
 #include "multigame/picture/PictureQt.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
-#include "TestHelpers.h"
 
 using zt::picture::FindPictureFormat;
 using zt::picture::FromQImage;
 using zt::picture::PictureFormats;
-using zt::picture::TPicture;
 using zt::picture::ToQImage;
+using zt::picture::TPicture;
 
 namespace {
 
@@ -140,7 +140,9 @@ TEST(PictureCodec, AllocationLimitIsRaisedButBounded) {
   ASSERT_EQ(png.substr(12, 4), "IHDR");
   png.replace(16, 8, BE32(60000) + BE32(60000));
   png.replace(29, 4, BE32(Crc32(png.substr(12, 17))));
-  EXPECT_EQ(ErrorOf([&] { (void)TPicture::Decode(png, "png", "huge.png"); }).rfind("\"huge.png\" cannot be read", 0),
+  EXPECT_EQ(ErrorOf([&] {
+              (void)TPicture::Decode(png, "png", "huge.png");
+            }).rfind("\"huge.png\" cannot be read", 0),
             0u);
 }
 
@@ -150,8 +152,7 @@ TEST(PictureResize, NearestNeighbourKeepsSourceColours) {
   ASSERT_EQ(up.width(), 4);
   ASSERT_EQ(up.height(), 6);
   for (int y = 0; y < 6; ++y)
-    for (int x = 0; x < 4; ++x)
-      EXPECT_EQ(up.pixel(x, y), Quadrants().pixel(x / 2, y / 3)) << x << "," << y;
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(up.pixel(x, y), Quadrants().pixel(x / 2, y / 3)) << x << "," << y;
 
   const QImage down = ToQImage(source.ResizedNearest(1, 1));
   const std::set<QRgb> colours{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};

@@ -6,18 +6,18 @@
 #include <random>
 #include <stdexcept>
 
+#include "TestHelpers.h"
 #include "multigame/picture/PictureQt.h"
 #include "multigame/uMultigame.h"
 #include "platform/AppPaths.h"
 #include "platform/Errors.h"
 #include "support/TempDir.h"
-#include "TestHelpers.h"
 
 using uMultigame::kPictureTargetSize;
 using uMultigame::TGame;
 using zt::picture::FromQImage;
-using zt::picture::TPicture;
 using zt::picture::ToQImage;
+using zt::picture::TPicture;
 
 namespace fs = std::filesystem;
 
@@ -85,7 +85,8 @@ TEST(ShrinkPicture, PassesPerStartingStage) {
       return std::string(static_cast<size_t>(p.Width()) * p.Height() * c.bytesPerPixel, 'x');
     };
     std::string png;
-    const std::string error = ErrorOf([&] { png = uMultigame::ShrinkPicture(full, c.encoded, encode, "/p/big.png"); });
+    const std::string error =
+        ErrorOf([&] { png = uMultigame::ShrinkPicture(full, c.encoded, encode, "/p/big.png"); });
     EXPECT_EQ(widths, c.widths);
     if (c.refused) {
       EXPECT_EQ(error, "\"/p/big.png\" is too large for a menu picture, even at 1/12 of its size");
@@ -114,10 +115,10 @@ TEST(PreparePicture, ThresholdsToTheByte) {
     enum { Unchanged, Copied, Shrunk } outcome;
     int width, height;
   } cases[] = {
-      {"a.PNG", 300000, Case::Unchanged, 40, 20},   {"b.png", 322560, Case::Unchanged, 40, 20},
-      {"c.png", 322561, Case::Copied, 40, 20},      {"d.Png", 323583, Case::Copied, 40, 20},
-      {"e.png", 323584, Case::Shrunk, 36, 18},      {"f.png", 647167, Case::Shrunk, 36, 18},
-      {"g.png", 647168, Case::Shrunk, 16, 8},       {"h.png", 1294335, Case::Shrunk, 16, 8},
+      {"a.PNG", 300000, Case::Unchanged, 40, 20}, {"b.png", 322560, Case::Unchanged, 40, 20},
+      {"c.png", 322561, Case::Copied, 40, 20},    {"d.Png", 323583, Case::Copied, 40, 20},
+      {"e.png", 323584, Case::Shrunk, 36, 18},    {"f.png", 647167, Case::Shrunk, 36, 18},
+      {"g.png", 647168, Case::Shrunk, 16, 8},     {"h.png", 1294335, Case::Shrunk, 16, 8},
       {"i.png", 1294336, Case::Shrunk, 6, 3},
   };
   for (const Case& c : cases) {

@@ -18,5 +18,6 @@ inline uint32_t Crc32(const std::string& bytes) {
 
 // A 32-bit big-endian number as PNG stores it.
 inline std::string BE32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+          static_cast<char>(v)};
 }

@@ -1,61 +1,56 @@
 #pragma once
 // Scratch folders and whole-file reads and writes for the tests. TTempDir is a fresh folder under the
 // scratch root, removed when the object goes.
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 // The scratch root of the tests: ZT_TEST_TMP, else the system's temporary folder.
-inline std::filesystem::path TestScratchRoot()
-{
-    const char *root = std::getenv("ZT_TEST_TMP");
-    return root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
+inline std::filesystem::path TestScratchRoot() {
+  const char* root = std::getenv("ZT_TEST_TMP");
+  return root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
 }
 
-inline void WriteWholeFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class TTempDir {
-public:
-    explicit TTempDir(const std::string &tag = "t")
-    {
-        const std::filesystem::path base = TestScratchRoot();
-        std::filesystem::create_directories(base);
-        std::string tmpl = (base / (tag + ".XXXXXX")).string();
-        if (!::mkdtemp(tmpl.data())) std::abort();
-        path_ = tmpl;
-    }
-    ~TTempDir()
-    {
-        std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    TTempDir(const TTempDir &) = delete;
-    TTempDir &operator=(const TTempDir &) = delete;
+ public:
+  explicit TTempDir(const std::string& tag = "t") {
+    const std::filesystem::path base = TestScratchRoot();
+    std::filesystem::create_directories(base);
+    std::string tmpl = (base / (tag + ".XXXXXX")).string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    path_ = tmpl;
+  }
+  ~TTempDir() {
+    std::error_code ec;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ec);
+    std::filesystem::remove_all(path_, ec);
+  }
+  TTempDir(const TTempDir&) = delete;
+  TTempDir& operator=(const TTempDir&) = delete;
 
-    const std::string &Path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-    // Writes bytes to a file below the folder (parents made) and gives its path.
-    std::string Write(const std::string &name, const std::string &bytes) const
-    {
-        const std::string p = *this / name;
-        std::filesystem::create_directories(std::filesystem::path(p).parent_path());
-        WriteWholeFile(p, bytes);
-        return p;
-    }
+  // Writes bytes to a file below the folder (parents made) and gives its path.
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string p = *this / name;
+    std::filesystem::create_directories(std::filesystem::path(p).parent_path());
+    WriteWholeFile(p, bytes);
+    return p;
+  }
 
-private:
-    std::string path_;
+ private:
+  std::string path_;
 };
 
-inline std::string ReadWholeFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline std::string ReadWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

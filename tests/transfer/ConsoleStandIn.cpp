@@ -67,7 +67,9 @@ std::string AddressOf(const sockaddr_in& a) {
   return buf;
 }
 
-void Send(int fd, const std::string& s) { ::send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+void Send(int fd, const std::string& s) {
+  ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+}
 
 // Reads one CR LF line (LF alone ends one too); false at the end of the connection.
 bool ReadLine(int fd, std::string& pending, std::string& line) {
@@ -98,7 +100,8 @@ std::string JoinPath(const std::string& cwd, const std::string& arg) {
 
 TConsoleStandIn::TConsoleStandIn(std::string root) : TConsoleStandIn(std::move(root), TOptions()) {}
 
-TConsoleStandIn::TConsoleStandIn(std::string root, TOptions options) : FRoot(std::move(root)), FOptions(std::move(options)) {
+TConsoleStandIn::TConsoleStandIn(std::string root, TOptions options)
+    : FRoot(std::move(root)), FOptions(std::move(options)) {
   if (!FOptions.PortText) FOptions.PortText = [](int p) { return "Port is " + std::to_string(p); };
   FListener = ListenOn(0, &FPort);
   if (FOptions.OneDataPort) FDataListener = ListenOnDataPort(&FDataPort);
@@ -166,7 +169,8 @@ void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
       Send(fd, "221 Bye\r\n");
       return;
     } else if (line == "SITE BOOST SUPPORTED") {
-      Send(fd, std::to_string(FOptions.ProbeCode) + (FOptions.ProbeCode == 226 ? " Boost supported\r\n" : " No boost\r\n"));
+      Send(fd, std::to_string(FOptions.ProbeCode) +
+                   (FOptions.ProbeCode == 226 ? " Boost supported\r\n" : " No boost\r\n"));
     } else if (line.rfind("SITE BOOST START UPLOAD ", 0) == 0) {
       const std::size_t n = std::stoul(line.substr(24));
       Send(fd, "226 Send the list\r\n");
@@ -191,8 +195,8 @@ void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
   }
 }
 
-void TConsoleStandIn::ReceiveBulk(int control, const std::string& peerAddress, const std::vector<std::string>& records,
-                                  int listener, int port) {
+void TConsoleStandIn::ReceiveBulk(int control, const std::string& peerAddress,
+                                  const std::vector<std::string>& records, int listener, int port) {
   TJob job;
   job.Records = records;
   job.DataPort = port;
@@ -218,7 +222,8 @@ void TConsoleStandIn::ReceiveBulk(int control, const std::string& peerAddress, c
   }
   int data = -1;
   bool ready = false;
-  for (int waited = 0; listener >= 0 && !ready && !FStop && waited < 10000; waited += 50) ready = Readable(listener, 50);
+  for (int waited = 0; listener >= 0 && !ready && !FStop && waited < 10000; waited += 50)
+    ready = Readable(listener, 50);
   if (ready) {
     sockaddr_in peer{};
     socklen_t len = sizeof peer;

@@ -29,11 +29,11 @@ class TConsoleStandIn {
     std::vector<std::string> Records;  // the list lines as received
     uint64_t Announced = 0;            // sum of the file records' sizes
     uint64_t Received = 0;
-    uint64_t Extra = 0;         // bytes after the announced ones
-    int DataPort = 0;           // P
-    int PeerPort = 0;           // the data connection's source port
+    uint64_t Extra = 0;            // bytes after the announced ones
+    int DataPort = 0;              // P
+    int PeerPort = 0;              // the data connection's source port
     bool SamePeerAddress = false;  // data and control came from one address
-    std::string Error;          // what went wrong on the server's side
+    std::string Error;             // what went wrong on the server's side
   };
 
   explicit TConsoleStandIn(std::string root);
@@ -52,8 +52,8 @@ class TConsoleStandIn {
  private:
   void Serve();
   void ServeControl(int fd, const std::string& peerAddress);
-  void ReceiveBulk(int fd, const std::string& peerAddress, const std::vector<std::string>& records, int listener,
-                   int port);
+  void ReceiveBulk(int fd, const std::string& peerAddress, const std::vector<std::string>& records,
+                   int listener, int port);
   void Record(const std::string& line);
 
   std::string FRoot;

@@ -14,7 +14,9 @@ namespace fs = std::filesystem;
 
 namespace fixtures {
 
-fs::path ScratchDir(const std::string& tag) { return TestCaseFolder("transfer", tag); }
+fs::path ScratchDir(const std::string& tag) {
+  return TestCaseFolder("transfer", tag);
+}
 
 std::string Pattern(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
@@ -46,7 +48,8 @@ TFTPFileList FolderJob(const fs::path& dir, const std::string& boxDir) {
   return job;
 }
 
-TFTPFileList ImageJob(const fs::path& image, const std::string& boxDir, const std::vector<TDirEntry>& entries) {
+TFTPFileList ImageJob(const fs::path& image, const std::string& boxDir,
+                      const std::vector<TDirEntry>& entries) {
   TFTPFileList job;
   job.SetKind(1);
   job.Path = image.string();

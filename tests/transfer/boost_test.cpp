@@ -36,7 +36,9 @@ class BoostUpload : public ::testing::Test {
     return out;
   }
   void Run(TFTPFileList& job) {
-    job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) { statuses_.push_back(s); };
+    job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) {
+      statuses_.push_back(s);
+    };
     progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
     progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
     TUploadEngine engine(client_, progress_, 0);
@@ -88,8 +90,9 @@ TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
   EXPECT_EQ(TreeOf(received_ / "E/games/Demo"), TreeOf(demo));
   EXPECT_EQ(display_.Captions.front(), "FTP - Creating Filelist 0 of 7");
   EXPECT_EQ(display_.Captions.at(5), "FTP - Creating Filelist 5 of 7");
-  EXPECT_EQ(std::vector<std::string>(display_.Captions.end() - 3, display_.Captions.end()),
-            (std::vector<std::string>{"FTP - Creating Filelist Done", "FTP - Connecting", "FTP - Transfering"}));
+  EXPECT_EQ(
+      std::vector<std::string>(display_.Captions.end() - 3, display_.Captions.end()),
+      (std::vector<std::string>{"FTP - Creating Filelist Done", "FTP - Connecting", "FTP - Transfering"}));
   EXPECT_EQ(display_.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/three.bin");
   EXPECT_EQ(display_.Label(upload::TUploadLabel::lCurrentFileShow), "three.bin");
   EXPECT_EQ(display_.Label(upload::TUploadLabel::lGameFilesLeftShow), "0");
@@ -107,7 +110,8 @@ TEST_F(BoostUpload, EmptyFolderJobSendsItsOneRecordAsTheCommand) {
   auto result = console_->Jobs().at(0);
   EXPECT_EQ(result.Error, "");  // the data connection opened and carried nothing
   EXPECT_EQ(result.Received, 0u);
-  EXPECT_EQ(Commands(), (std::vector<std::string>{"CWD /E/games/", "SITE BOOST START UPLOAD 1", "D,/E/games/Empty/"}));
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"CWD /E/games/", "SITE BOOST START UPLOAD 1", "D,/E/games/Empty/"}));
   EXPECT_TRUE(fs::is_directory(received_ / "E/games/Empty"));
 }
 
@@ -133,10 +137,10 @@ TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
     EXPECT_EQ(result.Extra, 0u);
     std::string parent = std::string(boxDir) == "/Demo/" ? "/" : "/E/games";
     EXPECT_EQ(console_->Lines().at(before + 3), "CWD " + parent);
-    EXPECT_EQ(result.Records, (std::vector<std::string>{"D," + std::string(boxDir), "F,default.xbe,5000",
-                                                        "F,zero.dat,0", "F,big.bin,400000",
-                                                        "D," + std::string(boxDir) + "media/",
-                                                        "F,intro.bik,2048", "D," + std::string(boxDir) + "media/empty/"}));
+    EXPECT_EQ(result.Records,
+              (std::vector<std::string>{"D," + std::string(boxDir), "F,default.xbe,5000", "F,zero.dat,0",
+                                        "F,big.bin,400000", "D," + std::string(boxDir) + "media/",
+                                        "F,intro.bik,2048", "D," + std::string(boxDir) + "media/empty/"}));
     fs::path at = received_ / fs::path(boxDir).relative_path();
     EXPECT_EQ(TreeOf(at), (std::vector<std::pair<std::string, std::string>>{
                               {"big.bin", Pattern(400000, 6)},
@@ -231,7 +235,8 @@ TEST_F(BoostUpload, SourcesTheListCannotDescribeAreRefused) {
   EXPECT_THROW(Run(job), EZevroError);
   ASSERT_TRUE(console_->WaitJobs(1));
   EXPECT_EQ(console_->Jobs().at(0).Received, 1000u);  // a.bin only
-  EXPECT_FALSE(fs::exists(received_ / "E/games/Changed/b.bin") && fs::file_size(received_ / "E/games/Changed/b.bin") > 0);
+  EXPECT_FALSE(fs::exists(received_ / "E/games/Changed/b.bin") &&
+               fs::file_size(received_ / "E/games/Changed/b.bin") > 0);
 
   // a file that grew to 4 GiB or more after it was queued: refused before anything is sent (a sparse
   // file, nothing is written)
@@ -262,10 +267,11 @@ TEST_F(BoostUpload, AThreeGiBFileIsAnnouncedWholeAndAShortImageFails) {
   }
   ASSERT_TRUE(console_->WaitJobs(1));
   const auto result = console_->Jobs().at(0);
-  EXPECT_EQ(result.Records, (std::vector<std::string>{"D,/E/games/Demo/", "F,small.bin,1000", "F,big.bin,3221225472"}));
+  EXPECT_EQ(result.Records,
+            (std::vector<std::string>{"D,/E/games/Demo/", "F,small.bin,1000", "F,big.bin,3221225472"}));
   EXPECT_EQ(result.Announced, 1000u + 3221225472u);
   EXPECT_LT(result.Received, 1000u + 131072u);  // the bytes up to the image's end, and no more
-  EXPECT_TRUE(statuses_.empty());             // the run marks it "Error!"
+  EXPECT_TRUE(statuses_.empty());               // the run marks it "Error!"
   EXPECT_FALSE(client_.Connected());
 }
 
@@ -274,7 +280,8 @@ TEST(BoostProbe, OnlyTwoTwoSixMeansSupported) {
     int code;
     bool supported;
     bool fails;
-  } cases[] = {{226, true, false}, {202, false, false}, {500, false, false}, {502, false, false}, {550, false, true}};
+  } cases[] = {
+      {226, true, false}, {202, false, false}, {500, false, false}, {502, false, false}, {550, false, true}};
   for (auto c : cases) {
     TConsoleStandIn::TOptions options;
     options.ProbeCode = c.code;

@@ -30,8 +30,12 @@ TEST(BoostList, DepthFirstWithEachFolderFilesFirst) {
   // walk order: a file, a folder with a file and an empty folder inside, a folder without a table,
   // then a later file of the root
   std::vector<TDirEntry> entries = {
-      Entry("default.xbe", 0, 0, 1000, 40), Entry("media", 0, 1, 2048, 33), Entry("intro.bik", 1, 0, 5000, 41),
-      Entry("empty", 1, -1, 0),             Entry("none", 0, -1, 0),        Entry("big.bin", 0, 0, 3221225472u, 50),
+      Entry("default.xbe", 0, 0, 1000, 40),
+      Entry("media", 0, 1, 2048, 33),
+      Entry("intro.bik", 1, 0, 5000, 41),
+      Entry("empty", 1, -1, 0),
+      Entry("none", 0, -1, 0),
+      Entry("big.bin", 0, 0, 3221225472u, 50),
   };
   std::vector<TBoostFile> list;
   BuildBoostList(entries, 0, "/E/games/Demo", list);

@@ -41,9 +41,13 @@ class StandardUpload : public ::testing::TestWithParam<bool> {
     client_.Passive = GetParam();
     client_.Connect(0);
   }
-  fs::path Console(const std::string& rel) const { return fs::path(Server().Root()) / top_ / "E" / "games" / rel; }
+  fs::path Console(const std::string& rel) const {
+    return fs::path(Server().Root()) / top_ / "E" / "games" / rel;
+  }
   void Run(TFTPFileList& job) {
-    job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) { statuses_.push_back(s); };
+    job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) {
+      statuses_.push_back(s);
+    };
     progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
     progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
     TUploadEngine engine(client_, progress_, 0);

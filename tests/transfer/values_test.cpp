@@ -38,10 +38,10 @@ TEST(UploadValues, RoundingAndTexts) {
   EXPECT_EQ(MbTextOfKb(1536), "1.50 Mb");
 
   EXPECT_EQ(BarPercent(50, 100), 50);
-  EXPECT_EQ(BarPercent(1, 200), 0);   // 0.5 -> 0
-  EXPECT_EQ(BarPercent(3, 200), 2);   // 1.5 -> 2
-  EXPECT_EQ(BarPercent(5, 0), -1);    // no total: the bar keeps its value
-  EXPECT_EQ(BarPercent(5, 50), 10);   // files below 100 bytes still move the bar
+  EXPECT_EQ(BarPercent(1, 200), 0);  // 0.5 -> 0
+  EXPECT_EQ(BarPercent(3, 200), 2);  // 1.5 -> 2
+  EXPECT_EQ(BarPercent(5, 0), -1);   // no total: the bar keeps its value
+  EXPECT_EQ(BarPercent(5, 50), 10);  // files below 100 bytes still move the bar
 }
 
 TEST(UploadPaths, Table) {
@@ -56,7 +56,8 @@ TEST(UploadPaths, Table) {
   struct {
     const char* boxDir;
     const char* parent;
-  } parents[] = {{"/E/games/Demo/", "/E/games"}, {"/E/games/Demo", "/E/games"}, {"/Demo/", "/"}, {"Demo", "/"}};
+  } parents[] = {
+      {"/E/games/Demo/", "/E/games"}, {"/E/games/Demo", "/E/games"}, {"/Demo/", "/"}, {"Demo", "/"}};
   for (auto c : parents) EXPECT_EQ(ImageJobParent(c.boxDir), c.parent) << c.boxDir;
 }
 

@@ -42,17 +42,19 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
   upload::TUploadEngine engine(client, progress, 0);
   engine.CheckFolderTarget(job);
   engine.UploadFolderJob(job);
-  EXPECT_EQ(server.Transcript(), (std::vector<std::string>{
-                                     "CWD /E/games/", "PWD", "PASV", "LIST", "MKD Demo", "CWD Demo", "PWD",
-                                     // before the first file: the server's answer lacks the final "/"
-                                     "PWD", "CWD /E/games/Demo/", "PWD", "PASV", "STOR /E/games/Demo/default.xbe",
-                                     // the sub-folder is looked up in the level folder's listing
-                                     "CWD /E/games/Demo/", "PASV", "LIST", "MKD /E/games/Demo/media",
-                                     "CWD /E/games/Demo/media", "PWD", "PWD", "CWD /E/games/Demo/media/", "PWD",
-                                     "PASV", "STOR /E/games/Demo/media/intro.bik"}));
+  EXPECT_EQ(
+      server.Transcript(),
+      (std::vector<std::string>{"CWD /E/games/", "PWD", "PASV", "LIST", "MKD Demo", "CWD Demo", "PWD",
+                                // before the first file: the server's answer lacks the final "/"
+                                "PWD", "CWD /E/games/Demo/", "PWD", "PASV", "STOR /E/games/Demo/default.xbe",
+                                // the sub-folder is looked up in the level folder's listing
+                                "CWD /E/games/Demo/", "PASV", "LIST", "MKD /E/games/Demo/media",
+                                "CWD /E/games/Demo/media", "PWD", "PWD", "CWD /E/games/Demo/media/", "PWD",
+                                "PASV", "STOR /E/games/Demo/media/intro.bik"}));
   EXPECT_EQ(server.File("/E/games/Demo/media/intro.bik"), Pattern(5000, 2));
   // a folder job's file shows its local path beside the console path it goes to
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lCurrentFileShow), (source / "Demo" / "media" / "intro.bik").string());
+  EXPECT_EQ(display.Label(upload::TUploadLabel::lCurrentFileShow),
+            (source / "Demo" / "media" / "intro.bik").string());
   EXPECT_EQ(display.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/intro.bik");
   EXPECT_EQ(display.Label(upload::TUploadLabel::lTotalFileSizeShow), "4.88 Kb");
 }
@@ -92,16 +94,15 @@ TEST(StandardUploadWire, ImageJobInTheOrderTheConsoleSees) {
   upload::TUploadEngine engine(client, progress, 0);
   TFTPFileList job = ImageJob(image, "/E/games/Demo/", entries);
   engine.UploadImageJob(job);
-  EXPECT_EQ(server.Transcript(), (std::vector<std::string>{
-                                     "CWD /E/games", "PASV", "LIST", "CWD /E/games/Demo/", "PWD",
-                                     "PASV", "STOR /E/games/Demo/default.xbe",
-                                     "CWD /E/games/Demo/", "PASV", "LIST", "MKD /E/games/Demo/media",
-                                     "CWD /E/games/Demo/media", "PWD",
-                                     "PASV", "STOR /E/games/Demo/media/one.sector",
-                                     // a folder without a table is only made
-                                     "CWD /E/games/Demo/media/", "PASV", "LIST", "MKD /E/games/Demo/media/empty",
-                                     "CWD /E/games/Demo/media/empty", "PWD",
-                                     "PASV", "STOR /E/games/Demo/media/zero.dat"}));
+  EXPECT_EQ(
+      server.Transcript(),
+      (std::vector<std::string>{
+          "CWD /E/games", "PASV", "LIST", "CWD /E/games/Demo/", "PWD", "PASV",
+          "STOR /E/games/Demo/default.xbe", "CWD /E/games/Demo/", "PASV", "LIST", "MKD /E/games/Demo/media",
+          "CWD /E/games/Demo/media", "PWD", "PASV", "STOR /E/games/Demo/media/one.sector",
+          // a folder without a table is only made
+          "CWD /E/games/Demo/media/", "PASV", "LIST", "MKD /E/games/Demo/media/empty",
+          "CWD /E/games/Demo/media/empty", "PWD", "PASV", "STOR /E/games/Demo/media/zero.dat"}));
   EXPECT_EQ(server.File("/E/games/Demo/default.xbe"), Pattern(5000, 1));
   EXPECT_EQ(server.File("/E/games/Demo/media/one.sector"), Pattern(2048, 2));  // one sector, from its start
   EXPECT_EQ(server.File("/E/games/Demo/media/zero.dat"), "");
@@ -119,8 +120,8 @@ TEST(StandardUploadWire, ImageJobInTheOrderTheConsoleSees) {
     auto t = server.Transcript();
     ASSERT_GE(t.size(), 8u);
     EXPECT_EQ(std::vector<std::string>(t.begin(), t.begin() + 8),
-              (std::vector<std::string>{"CWD /", "PASV", "LIST", "MKD Demo", "CWD " + std::string(boxDir), "PWD",
-                                        "PASV", "STOR /Demo/default.xbe"}));
+              (std::vector<std::string>{"CWD /", "PASV", "LIST", "MKD Demo", "CWD " + std::string(boxDir),
+                                        "PWD", "PASV", "STOR /Demo/default.xbe"}));
   }
 }
 
@@ -145,7 +146,8 @@ TEST(StandardUploadWire, EachSubFolderIsLookedUpInItsLevelFolder) {
   auto mkdB = std::find(t.begin(), t.end(), "MKD /E/games/Demo/b");
   ASSERT_NE(mkdB, t.end());
   ASSERT_GE(mkdB - t.begin(), 3);
-  EXPECT_EQ(std::vector<std::string>(mkdB - 3, mkdB), (std::vector<std::string>{"CWD /E/games/Demo/", "PASV", "LIST"}));
+  EXPECT_EQ(std::vector<std::string>(mkdB - 3, mkdB),
+            (std::vector<std::string>{"CWD /E/games/Demo/", "PASV", "LIST"}));
   EXPECT_EQ(server.File("/E/games/Demo/b/y.bin"), "y");
   EXPECT_EQ(server.File("/E/games/Demo/a/deep/x.bin"), "x");
 }
@@ -190,8 +192,8 @@ TEST(StandardUploadWire, FolderChecksFailWithTheirMessages) {
   auto image = source / "demo.iso";
   auto entries = WriteImage(image, {{0, "media", "", 1}, {1, "a.bin", "a"}});
   struct Case {
-    const char* job;   // a folder below `source`, or "image"
-    int badPwd;        // the PWD (counted from 1 in the job) answered with a folder that is no match
+    const char* job;  // a folder below `source`, or "image"
+    int badPwd;       // the PWD (counted from 1 in the job) answered with a folder that is no match
     std::string message;
   } cases[] = {
       {"Flat", 1, "Failed to Retrieve XBox TargetDir"},

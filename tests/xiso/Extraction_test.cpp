@@ -54,8 +54,9 @@ struct TOpened {
 
 TEST(Extraction, WholeTreeComesOutByteForByte) {
   const std::string big = Pattern(3 * 1024 * 1024 + 17);  // several copy buffers
-  TOpened t({File("a.txt", "hello"), Dir("media", {}), Dir("sub", {File("b.bin", big), Dir("deeper", {File("c", "")})}),
-             File("caf\xE9.txt", "latin"), File("z\xC3\xA9.txt", "utf8")});
+  TOpened t({File("a.txt", "hello"), Dir("media", {}),
+             Dir("sub", {File("b.bin", big), Dir("deeper", {File("c", "")})}), File("caf\xE9.txt", "latin"),
+             File("z\xC3\xA9.txt", "utf8")});
   TRecorder rec;
   rec.Attach(t.Iso);
   t.Iso.ExtractFolder(0, t.Out().string());
@@ -89,7 +90,8 @@ TEST(Extraction, ProgressPerBlock) {
   struct Case {
     size_t size;
     std::vector<int64_t> blocks, fileDone;
-  } cases[] = {{0, {}, {}}, {5000, {2048, 2048, 904}, {2048, 4096, 5000}}, {4096, {2048, 2048}, {2048, 4096}}};
+  } cases[] = {
+      {0, {}, {}}, {5000, {2048, 2048, 904}, {2048, 4096, 5000}}, {4096, {2048, 2048}, {2048, 4096}}};
   for (const auto& c : cases) {
     const std::string data = Pattern(c.size);
     TOpened t({File("first", "12345"), File("f", data)});
@@ -131,7 +133,9 @@ TEST(Extraction, AbortInsideAFileRemovesItAndEndsTheRun) {
 
   // As the last entry, the run returns and the caller reads the flag.
   TOpened last({File("only.bin", Pattern(10000))});
-  last.Iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) { last.Iso.Abort = true; };
+  last.Iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) {
+    last.Iso.Abort = true;
+  };
   last.Iso.AutoPatch = true;
   EXPECT_NO_THROW(last.Iso.ExtractFolder(0, last.Out().string()));
   EXPECT_TRUE(last.Iso.Abort);

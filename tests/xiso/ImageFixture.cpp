@@ -22,7 +22,9 @@ void TImageFixture::Put(uint64_t offset, const std::string& bytes) {
   std::memcpy(Bytes.data() + offset, bytes.data(), bytes.size());
 }
 
-void TImageFixture::PutU16(uint64_t offset, uint16_t v) { Put(offset, std::string{char(v & 0xFF), char(v >> 8)}); }
+void TImageFixture::PutU16(uint64_t offset, uint16_t v) {
+  Put(offset, std::string{char(v & 0xFF), char(v >> 8)});
+}
 
 void TImageFixture::Descriptor(uint32_t rootSector, uint32_t rootSize, bool firstMagic, bool secondMagic) {
   std::vector<uint8_t> s(kSectorSize);
@@ -66,7 +68,9 @@ std::string TImageFixture::Save(const std::filesystem::path& path) const {
   return path.string();
 }
 
-TNode File(std::string name, std::string data) { return TNode{std::move(name), false, std::move(data), {}}; }
+TNode File(std::string name, std::string data) {
+  return TNode{std::move(name), false, std::move(data), {}};
+}
 TNode Dir(std::string name, std::vector<TNode> children) {
   return TNode{std::move(name), true, {}, std::move(children)};
 }
@@ -114,8 +118,11 @@ TImageFixture WriteTree(const std::vector<TNode>& root) {
   return img;
 }
 
-std::filesystem::path ScratchDir() { return TestCaseFolder("xiso"); }
+std::filesystem::path ScratchDir() {
+  return TestCaseFolder("xiso");
+}
 
 std::string MakeXbe(const std::u16string& title, size_t pad) {
-  return MakeTestXbe({title, 0x180 + 0x0C + 80 + 0x100, 0x180, 0, 0x11111111, 0x22222222}) + std::string(pad, '\0');
+  return MakeTestXbe({title, 0x180 + 0x0C + 80 + 0x100, 0x180, 0, 0x11111111, 0x22222222}) +
+         std::string(pad, '\0');
 }

@@ -21,10 +21,10 @@ std::vector<uint8_t> DescriptorSector(bool first, bool second) {
 // against its own encoder.
 std::vector<uint8_t> RawEntry(uint16_t left, uint16_t right, uint32_t start, uint32_t size, uint8_t attr,
                               const std::string& name) {
-  std::vector<uint8_t> b = {uint8_t(left), uint8_t(left >> 8), uint8_t(right), uint8_t(right >> 8),
+  std::vector<uint8_t> b = {uint8_t(left),  uint8_t(left >> 8),  uint8_t(right),       uint8_t(right >> 8),
                             uint8_t(start), uint8_t(start >> 8), uint8_t(start >> 16), uint8_t(start >> 24),
-                            uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
-                            attr, uint8_t(name.size())};
+                            uint8_t(size),  uint8_t(size >> 8),  uint8_t(size >> 16),  uint8_t(size >> 24),
+                            attr,           uint8_t(name.size())};
   for (char c : name) b.push_back(static_cast<uint8_t>(c));
   return b;
 }
@@ -145,9 +145,9 @@ TEST(XdvdfsNames, OrderFoldsOnlyAsciiLetters) {
     const char* b;
     int sign;
   } cases[] = {
-      {"abc", "ABC", 0},     {"abc", "abcd", -1},    {"Z", "_", -1},       {"z", "_", -1},
-      {"a", "B", -1},        {"B", "a", 1},          {"\xE9", "Z", 1},     {"\xC9", "\xE9", -1},
-      {"", "a", -1},         {"file10", "file9", -1}, {"[", "a", 1},       {"default.xbe", "DEFAULT.XBE", 0},
+      {"abc", "ABC", 0}, {"abc", "abcd", -1},     {"Z", "_", -1},   {"z", "_", -1},
+      {"a", "B", -1},    {"B", "a", 1},           {"\xE9", "Z", 1}, {"\xC9", "\xE9", -1},
+      {"", "a", -1},     {"file10", "file9", -1}, {"[", "a", 1},    {"default.xbe", "DEFAULT.XBE", 0},
   };
   for (const auto& c : cases) {
     const int r = CompareNames(c.a, c.b);
@@ -160,9 +160,10 @@ TEST(XdvdfsNames, SafeComponent) {
   struct Case {
     std::string name;
     bool safe;
-  } cases[] = {{"a", true},      {"..a", true},   {"a\\b", true},         {"caf\xE9", true},
-               {"", false},      {".", false},    {"..", false},          {"a/b", false},
-               {"/", false},     {std::string("a\0b", 3), false},        {"../x", false}};
+  } cases[] = {
+      {"a", true},    {"..a", true}, {"a\\b", true}, {"caf\xE9", true}, {"", false},
+      {".", false},   {"..", false}, {"a/b", false}, {"/", false},      {std::string("a\0b", 3), false},
+      {"../x", false}};
   for (const auto& c : cases) EXPECT_EQ(IsSafeNameComponent(c.name), c.safe) << c.name;
 }
 

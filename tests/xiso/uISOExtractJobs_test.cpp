@@ -13,8 +13,8 @@
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "support/ErrorOf.h"
 #include "platform/Volume.h"
+#include "support/ErrorOf.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +71,8 @@ void MakeSocket(const fs::path& path) {
 }
 
 std::string ValidImage(const fs::path& path, const std::u16string& title) {
-  return WriteTree({File("default.xbe", MakeXbe(title)), File("data.bin", std::string(5000, 'd'))}).Save(path);
+  return WriteTree({File("default.xbe", MakeXbe(title)), File("data.bin", std::string(5000, 'd'))})
+      .Save(path);
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ TEST_F(Jobs, FreeSpaceIsSummedPerVolume) {
   EXPECT_EQ(ErrorOf([&] { list.AddJob(Job("/img/2.iso", "/d/two", 4 * GiB + KiB)); }), kFull);
   EXPECT_EQ(list.Count(), 1);
   list.AddJob(Job("/img/3.iso", "/e/three", 4 * GiB + KiB));  // another volume: not summed
-  list.AddJob(Job("/img/2.iso", "/d/two", 4 * GiB));        // equality passes
+  list.AddJob(Job("/img/2.iso", "/d/two", 4 * GiB));          // equality passes
   EXPECT_EQ(list.Count(), 3);
   EXPECT_EQ(list.TotalKB(), double((14 * GiB + KiB) / KiB));
   EXPECT_EQ(ErrorOf([&] { list.AddJob(Job("/img/4.iso", "/d/four", 1023)); }), "");  // 0 KiB more
@@ -122,7 +123,8 @@ TEST_F(Jobs, DuplicateMessagesNameTheRightValue) {
   Volumes.Volumes = {{"/", {1, 0}}};
   EXPECT_EQ(ErrorOf([&] { list.AddJob(Job("/games/demo.iso", "/out/y", 2048)); }),
             "There is not enough free space on disk");
-  EXPECT_EQ(ErrorOf([&] { list.AddImage("/GAMES/Demo.iso", "/out/y"); }), "\"/GAMES/Demo.iso\" is allready selected!");
+  EXPECT_EQ(ErrorOf([&] { list.AddImage("/GAMES/Demo.iso", "/out/y"); }),
+            "\"/GAMES/Demo.iso\" is allready selected!");
 }
 
 TEST_F(Jobs, AddDeleteFindAndReport) {
@@ -172,12 +174,14 @@ TEST_F(Jobs, JobFiles) {
   struct Case {
     std::string second;
     std::string error;
-  } cases[] = {{(dir / "gone.iso").string(), "Cannot open file \"" + (dir / "gone.iso").string() + "\"."},
-               {(dir / "bad.iso").string(), "\"" + (dir / "bad.iso").string() + "\" does not seem like a XISO-File"}};
+  } cases[] = {
+      {(dir / "gone.iso").string(), "Cannot open file \"" + (dir / "gone.iso").string() + "\"."},
+      {(dir / "bad.iso").string(), "\"" + (dir / "bad.iso").string() + "\" does not seem like a XISO-File"}};
   for (const auto& c : cases) {
-    WriteWholeFile(dir / "three.ejf", "[Jobcount]\nCount=3\n[Job1]\nisoimage=" + img1 + "\ntargetfolder=" +
-                                    (dir / "t1").string() + "\n[Job2]\nisoimage=" + c.second +
-                                    "\ntargetfolder=/t2\n[Job3]\nisoimage=" + img3 + "\ntargetfolder=/t3\n");
+    WriteWholeFile(dir / "three.ejf",
+                   "[Jobcount]\nCount=3\n[Job1]\nisoimage=" + img1 +
+                       "\ntargetfolder=" + (dir / "t1").string() + "\n[Job2]\nisoimage=" + c.second +
+                       "\ntargetfolder=/t2\n[Job3]\nisoimage=" + img3 + "\ntargetfolder=/t3\n");
     TxISOHolder list(&Volumes);
     const std::string msg = ErrorOf([&] { list.LoadFromFile((dir / "three.ejf").string()); });
     EXPECT_EQ(msg.substr(0, c.error.size()), c.error);
@@ -190,7 +194,8 @@ TEST_F(Jobs, JobFiles) {
   // Saving two jobs over a file of five: stale sections stay, loading reads two.
   const fs::path five = dir / "five.ejf";
   std::string old = "[Jobcount]\nCount=5\n";
-  for (int i = 1; i <= 5; ++i) old += "[Job" + std::to_string(i) + "]\nisoimage=/old" + std::to_string(i) + "\n";
+  for (int i = 1; i <= 5; ++i)
+    old += "[Job" + std::to_string(i) + "]\nisoimage=/old" + std::to_string(i) + "\n";
   WriteWholeFile(five, old);
   {
     TxISOHolder list(&Volumes);
@@ -258,6 +263,7 @@ TEST_F(Jobs, ScanStopsAtTheFirstRefusal) {
   ValidImage(dir / "one.iso", u"Same");
   ValidImage(dir / "two.iso", u"Same");
   TxISOHolder list(&Volumes);
-  EXPECT_EQ(ErrorOf([&] { list.ScanFolder(dir.string()); }), "\"" + (dir / "Same").string() + "\" is allready selected!");
+  EXPECT_EQ(ErrorOf([&] { list.ScanFolder(dir.string()); }),
+            "\"" + (dir / "Same").string() + "\" is allready selected!");
   EXPECT_EQ(list.Count(), 1);
 }

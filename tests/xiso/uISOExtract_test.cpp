@@ -45,7 +45,8 @@ TEST(Reader, FolderIdsAreDepthFirst) {
   EXPECT_EQ(iso.IdentifyResult, kFound);
   EXPECT_EQ(iso.IdentifyMessage, kFound);
   EXPECT_EQ(iso.SourceKind, 1);
-  EXPECT_EQ(Names(iso), (std::vector<std::string>{"A", "A1", "deep.txt", "a.txt", "B", "C", "c.txt", "r.txt"}));
+  EXPECT_EQ(Names(iso),
+            (std::vector<std::string>{"A", "A1", "deep.txt", "a.txt", "B", "C", "c.txt", "r.txt"}));
   EXPECT_EQ(Named(iso, "A").FolderId, 1);
   EXPECT_EQ(Named(iso, "A1").FolderId, 2);
   EXPECT_EQ(Named(iso, "B").FolderId, -1);
@@ -76,7 +77,8 @@ TEST(Reader, SectorsOfATableAreReadInOrder) {
   img.RawEntry(35 * 2048 + 520, {"z", 0x20, 0, 0});
   TxISO iso = OpenFixture(img);
   ASSERT_TRUE(iso.Valid);
-  EXPECT_EQ(Names(iso), (std::vector<std::string>{"one", "two", "three", std::string(234, 'x'), std::string(255, 'y'), "z"}));
+  EXPECT_EQ(Names(iso), (std::vector<std::string>{"one", "two", "three", std::string(234, 'x'),
+                                                  std::string(255, 'y'), "z"}));
   EXPECT_EQ(std::string(Named(iso, std::string(255, 'y')).Name), std::string(255, 'y'));
 }
 
@@ -84,14 +86,14 @@ TEST(Reader, EntryEndingAtSectorEndIsFollowedByNextSector) {
   TImageFixture img(40);
   img.Descriptor(33, 2 * 2048);
   img.Fill(33 * 2048, 2 * 2048, 0xFF);
-  img.RawEntry(33 * 2048, {std::string(200, 'a'), 0x20, 0, 0});                // ends at 214, next at 216
-  img.RawEntry(33 * 2048 + 216, {std::string(255, 'b'), 0x20, 0, 0});          // ends at 485, next at 488
-  img.RawEntry(33 * 2048 + 488, {std::string(255, 'c'), 0x20, 0, 0});          // next at 760
-  img.RawEntry(33 * 2048 + 760, {std::string(255, 'd'), 0x20, 0, 0});          // next at 1032
-  img.RawEntry(33 * 2048 + 1032, {std::string(255, 'e'), 0x20, 0, 0});         // next at 1304
-  img.RawEntry(33 * 2048 + 1304, {std::string(255, 'f'), 0x20, 0, 0});         // next at 1576
-  img.RawEntry(33 * 2048 + 1576, {std::string(255, 'g'), 0x20, 0, 0});         // next at 1848
-  img.RawEntry(33 * 2048 + 1848, {std::string(186, 'h'), 0x20, 0, 0});         // 1848 + 200 = 2048
+  img.RawEntry(33 * 2048, {std::string(200, 'a'), 0x20, 0, 0});         // ends at 214, next at 216
+  img.RawEntry(33 * 2048 + 216, {std::string(255, 'b'), 0x20, 0, 0});   // ends at 485, next at 488
+  img.RawEntry(33 * 2048 + 488, {std::string(255, 'c'), 0x20, 0, 0});   // next at 760
+  img.RawEntry(33 * 2048 + 760, {std::string(255, 'd'), 0x20, 0, 0});   // next at 1032
+  img.RawEntry(33 * 2048 + 1032, {std::string(255, 'e'), 0x20, 0, 0});  // next at 1304
+  img.RawEntry(33 * 2048 + 1304, {std::string(255, 'f'), 0x20, 0, 0});  // next at 1576
+  img.RawEntry(33 * 2048 + 1576, {std::string(255, 'g'), 0x20, 0, 0});  // next at 1848
+  img.RawEntry(33 * 2048 + 1848, {std::string(186, 'h'), 0x20, 0, 0});  // 1848 + 200 = 2048
   img.RawEntry(34 * 2048, {"next", 0x20, 0, 0});
   TxISO iso = OpenFixture(img);
   ASSERT_EQ(iso.Entries.size(), 9u);
@@ -134,7 +136,8 @@ TEST(Reader, DescriptorMagics) {
     bool first, second;
     size_t sectors;
     bool valid;
-  } cases[] = {{true, true, 34, true}, {true, false, 34, false}, {false, true, 34, false}, {false, false, 34, false}};
+  } cases[] = {
+      {true, true, 34, true}, {true, false, 34, false}, {false, true, 34, false}, {false, false, 34, false}};
   for (const auto& c : cases) {
     TImageFixture img(c.sectors);
     img.Descriptor(33, 0, c.first, c.second);
@@ -172,7 +175,8 @@ TEST(Reader, EveryOpenStartsClean) {
     iso.Open((dir / "missing.iso").string());
     FAIL() << "no error";
   } catch (const EZevroError& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + (dir / "missing.iso").string() + "\""), std::string::npos)
+    EXPECT_NE(std::string(e.what()).find("Cannot open file \"" + (dir / "missing.iso").string() + "\""),
+              std::string::npos)
         << e.what();
   }
   EXPECT_FALSE(iso.Valid);
@@ -189,7 +193,9 @@ TEST(Reader, TitleComesFromTheRootExecutableOnly) {
       {{File("DEFAULT.XBE", MakeXbe(u"Capital"))}, "Capital"},
       {{Dir("sub", {File("default.xbe", MakeXbe(u"Sub"))})}, ""},
       {{File("other.xbe", MakeXbe(u"Other"))}, ""},
-      {{File("default.xbe", MakeXbe(u"Caf\u00e9 \u00dcber"))}, "Caf\xC3\xA9 \xC3\x9C" "ber"},  // UTF-8 out
+      {{File("default.xbe", MakeXbe(u"Caf\u00e9 \u00dcber"))},
+       "Caf\xC3\xA9 \xC3\x9C"
+       "ber"},  // UTF-8 out
       {{File("default.xbe", "tiny"), File("z", MakeXbe(u"Next"))}, ""},
   };
   for (const auto& c : cases) {
