@@ -19,7 +19,7 @@ class TImageOutput {
   TImageOutput& operator=(const TImageOutput&) = delete;
 
   // Bytes appended so far (written or still buffered): the image's current end.
-  uint64_t Size() const { return flushed_ + fill_; }
+  uint64_t Size() const { return FFlushed + FFill; }
 
   void Append(const void* data, size_t n);
   void AppendZeros(uint64_t n);
@@ -32,8 +32,8 @@ class TImageOutput {
   void Flush();
 
  private:
-  TFileStream stream_;
-  std::vector<uint8_t> buffer_;
-  size_t fill_ = 0;
-  uint64_t flushed_ = 0;
+  TFileStream FStream;
+  std::vector<uint8_t> FBuffer;
+  size_t FFill = 0;
+  uint64_t FFlushed = 0;
 };

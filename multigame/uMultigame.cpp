@@ -120,7 +120,7 @@ TGameHolder::~TGameHolder() = default;
 TGame& TGameHolder::GetGame(int index) const {
   if (index < 0 || index >= Count())
     throw EZevroError("List index out of bounds (" + std::to_string(index) + ")");
-  return *games_[static_cast<size_t>(index)];
+  return *FGames[static_cast<size_t>(index)];
 }
 
 TGame& TGameHolder::AddGame(const std::string& name, const std::string& description,
@@ -149,28 +149,28 @@ TGame& TGameHolder::AddGame(const std::string& name, const std::string& descript
 
 // Names and paths compare as the menu tools always did: letters A-Z ignoring case.
 void TGameHolder::CheckUniqueName(const std::string& name, const TGame* skip) const {
-  for (const auto& other : games_)
+  for (const auto& other : FGames)
     if (other.get() != skip && SameAsciiNoCase(other->MenuName, name))
       throw EZevroError(DuplicateNameMessage(name));
 }
 
 TGame& TGameHolder::Add(std::unique_ptr<TGame> game) {
-  for (const auto& other : games_) {
+  for (const auto& other : FGames) {
     if (SameAsciiNoCase(other->MenuName, game->MenuName))
       throw EZevroError(DuplicateNameMessage(game->MenuName));
     if (SameAsciiNoCase(other->GamePath, game->GamePath))
       throw EZevroError(Lang.Text("Select game-folder") + " " + Lang.Text("is allready selected!"));
   }
   if (UsedSizeMB + game->SizeMB > DiscSizeMB) throw EZevroError(Lang.Text("Not enough space for this game!"));
-  games_.push_back(std::move(game));
-  TGame& added = *games_.back();
+  FGames.push_back(std::move(game));
+  TGame& added = *FGames.back();
   SetUsedSizeMB(UsedSizeMB + added.SizeMB);
   if (OnGameAdded) OnGameAdded(added);
   return added;
 }
 
 TGame* TGameHolder::FindByPath(const std::string& path) const {
-  for (auto it = games_.rbegin(); it != games_.rend(); ++it)
+  for (auto it = FGames.rbegin(); it != FGames.rend(); ++it)
     if (SameAsciiNoCase((*it)->GamePath, path)) return it->get();
   return nullptr;
 }
@@ -185,15 +185,15 @@ void TGameHolder::EditGame(const std::string& name, const std::string& descripti
 }
 
 int TGameHolder::IndexOf(const TGame& game) const {
-  for (size_t i = 0; i < games_.size(); ++i)
-    if (games_[i].get() == &game) return static_cast<int>(i);
+  for (size_t i = 0; i < FGames.size(); ++i)
+    if (FGames[i].get() == &game) return static_cast<int>(i);
   return -1;
 }
 
 std::unique_ptr<TGame> TGameHolder::Delete(int index) {
   (void)GetGame(index);  // range check
-  std::unique_ptr<TGame> game = std::move(games_[static_cast<size_t>(index)]);
-  games_.erase(games_.begin() + index);
+  std::unique_ptr<TGame> game = std::move(FGames[static_cast<size_t>(index)]);
+  FGames.erase(FGames.begin() + index);
   const int64_t size = game->SizeMB;
   SetUsedSizeMB(UsedSizeMB - size);
   if (OnGameRemoved) OnGameRemoved(game->GamePath, game->MenuName, size);

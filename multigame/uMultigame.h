@@ -94,7 +94,7 @@ class TGameHolder {
   TSizeChangedProc OnDiscSizeChanged;
   TSkinChangedProc OnSkinChanged;
 
-  int Count() const { return static_cast<int>(games_.size()); }
+  int Count() const { return static_cast<int>(FGames.size()); }
   TGame& GetGame(int index) const;
 
   // Builds, measures and adds a game (a folder, or an image file). A path that does not
@@ -129,7 +129,7 @@ class TGameHolder {
   int IndexOf(const TGame& game) const;
   void CheckUniqueName(const std::string& name, const TGame* skip) const;
 
-  std::vector<std::unique_ptr<TGame>> games_;
+  std::vector<std::unique_ptr<TGame>> FGames;
 };
 
 }  // namespace uMultigame

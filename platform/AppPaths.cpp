@@ -13,7 +13,7 @@
 namespace fs = std::filesystem;
 
 AppPaths::AppPaths(std::string programDir, std::string stateDir, std::string userDir)
-    : programDir_(std::move(programDir)), stateDir_(std::move(stateDir)), userDir_(std::move(userDir)) {}
+    : FProgramDir(std::move(programDir)), FStateDir(std::move(stateDir)), FUserDir(std::move(userDir)) {}
 
 std::string AppPaths::DefaultUserDir() {
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -48,6 +48,6 @@ AppPaths AppPaths::ForTest(std::string dir) {
 
 void AppPaths::EnsureStateDir() const {
   std::error_code ec;
-  fs::create_directories(stateDir_, ec);
-  if (ec) ThrowFileError("create", stateDir_, ec.value());
+  fs::create_directories(FStateDir, ec);
+  if (ec) ThrowFileError("create", FStateDir, ec.value());
 }

@@ -20,25 +20,25 @@ class AppPaths {
   // $XDG_CONFIG_HOME/zevrotool, or ~/.config/zevrotool.
   static std::string DefaultUserDir();
 
-  const std::string& ProgramDir() const { return programDir_; }
-  const std::string& StateDir() const { return stateDir_; }
-  const std::string& UserDir() const { return userDir_; }
+  const std::string& ProgramDir() const { return FProgramDir; }
+  const std::string& StateDir() const { return FStateDir; }
+  const std::string& UserDir() const { return FUserDir; }
 
-  std::string ConfigIni() const { return stateDir_ + "/config.ini"; }
-  std::string LangFile() const { return programDir_ + "/Lang.zlf"; }
-  std::string LegacyIni() const { return programDir_ + "/zevro.ini"; }
-  std::string TmpDir() const { return stateDir_ + "/tmp"; }
+  std::string ConfigIni() const { return FStateDir + "/config.ini"; }
+  std::string LangFile() const { return FProgramDir + "/Lang.zlf"; }
+  std::string LegacyIni() const { return FProgramDir + "/zevro.ini"; }
+  std::string TmpDir() const { return FStateDir + "/tmp"; }
   // Installed themes (written by the theme import and download).
-  std::string ThemesDir() const { return stateDir_ + "/Themes"; }
+  std::string ThemesDir() const { return FStateDir + "/Themes"; }
   // Themes shipped beside the program (the same folder when state lives in the program folder).
-  std::string ShippedThemesDir() const { return programDir_ + "/Themes"; }
-  std::string MediaDir() const { return programDir_ + "/media"; }
-  std::string TollanPath() const { return programDir_ + "/tollan"; }
-  std::string SecretKeyFile() const { return userDir_ + "/secret.key"; }
+  std::string ShippedThemesDir() const { return FProgramDir + "/Themes"; }
+  std::string MediaDir() const { return FProgramDir + "/media"; }
+  std::string TollanPath() const { return FProgramDir + "/tollan"; }
+  std::string SecretKeyFile() const { return FUserDir + "/secret.key"; }
 
   // Makes the state folder (and its parents) when it is missing; throws "Cannot create file ...".
   void EnsureStateDir() const;
 
  private:
-  std::string programDir_, stateDir_, userDir_;
+  std::string FProgramDir, FStateDir, FUserDir;
 };

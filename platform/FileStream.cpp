@@ -53,13 +53,13 @@ std::string TFileStream::ReadAll(const std::string& path) {
 }
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)) {}
+    : FFd(std::exchange(other.FFd, -1)), FPath(std::move(other.FPath)) {}
 
 TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
   if (this != &other) {
     Close();
-    fd_ = std::exchange(other.fd_, -1);
-    path_ = std::move(other.path_);
+    FFd = std::exchange(other.FFd, -1);
+    FPath = std::move(other.FPath);
   }
   return *this;
 }
@@ -69,12 +69,12 @@ TFileStream::~TFileStream() {
 }
 
 void TFileStream::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (FFd >= 0) ::close(FFd);
+  FFd = -1;
 }
 
 void TFileStream::Fail(const char* what, int err) const {
-  ThrowFileError(what, path_, err);
+  ThrowFileError(what, FPath, err);
 }
 
 // Repeats a read or write call until n bytes are done; a read stops early at the end of the file.
@@ -99,7 +99,7 @@ static size_t TransferAll(const TFileStream& f, Call call, size_t n, bool writin
 size_t TFileStream::Read(void* buf, size_t n) {
   auto* p = static_cast<char*>(buf);
   return TransferAll(
-      *this, [&](size_t done) { return ::read(fd_, p + done, n - done); }, n, false);
+      *this, [&](size_t done) { return ::read(FFd, p + done, n - done); }, n, false);
 }
 
 void TFileStream::ReadExact(void* buf, size_t n) {
@@ -109,41 +109,41 @@ void TFileStream::ReadExact(void* buf, size_t n) {
 void TFileStream::Write(const void* buf, size_t n) {
   auto* p = static_cast<const char*>(buf);
   TransferAll(
-      *this, [&](size_t done) { return ::write(fd_, p + done, n - done); }, n, true);
+      *this, [&](size_t done) { return ::write(FFd, p + done, n - done); }, n, true);
 }
 
 size_t TFileStream::PRead(void* buf, size_t n, uint64_t offset) {
   auto* p = static_cast<char*>(buf);
   return TransferAll(
-      *this, [&](size_t done) { return ::pread(fd_, p + done, n - done, off_t(offset + done)); }, n, false);
+      *this, [&](size_t done) { return ::pread(FFd, p + done, n - done, off_t(offset + done)); }, n, false);
 }
 
 void TFileStream::PWrite(const void* buf, size_t n, uint64_t offset) {
   auto* p = static_cast<const char*>(buf);
   TransferAll(
-      *this, [&](size_t done) { return ::pwrite(fd_, p + done, n - done, off_t(offset + done)); }, n, true);
+      *this, [&](size_t done) { return ::pwrite(FFd, p + done, n - done, off_t(offset + done)); }, n, true);
 }
 
 void TFileStream::Seek(uint64_t pos) {
-  if (::lseek(fd_, off_t(pos), SEEK_SET) < 0) Fail("seek in", errno);
+  if (::lseek(FFd, off_t(pos), SEEK_SET) < 0) Fail("seek in", errno);
 }
 
 uint64_t TFileStream::Position() const {
-  const off_t p = ::lseek(fd_, 0, SEEK_CUR);
+  const off_t p = ::lseek(FFd, 0, SEEK_CUR);
   if (p < 0) Fail("seek in", errno);
   return uint64_t(p);
 }
 
 uint64_t TFileStream::Size() const {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) Fail("read", errno);
+  if (::fstat(FFd, &st) != 0) Fail("read", errno);
   return uint64_t(st.st_size);
 }
 
 void TFileStream::Truncate(uint64_t size) {
-  if (::ftruncate(fd_, off_t(size)) != 0) Fail("write", errno);
+  if (::ftruncate(FFd, off_t(size)) != 0) Fail("write", errno);
 }
 
 void TFileStream::Sync() {
-  if (::fsync(fd_) != 0) Fail("write", errno);
+  if (::fsync(FFd) != 0) Fail("write", errno);
 }

@@ -40,16 +40,16 @@ class TFileStream {
   void Sync();
   void Close();
 
-  int Fd() const { return fd_; }
-  const std::string& Path() const { return path_; }
+  int Fd() const { return FFd; }
+  const std::string& Path() const { return FPath; }
 
   // The whole content of a small file (a picture, a key); open and read failures throw as above.
   static std::string ReadAll(const std::string& path);
 
  private:
-  TFileStream(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  TFileStream(int fd, std::string path) : FFd(fd), FPath(std::move(path)) {}
   [[noreturn]] void Fail(const char* what, int err) const;
 
-  int fd_ = -1;
-  std::string path_;
+  int FFd = -1;
+  std::string FPath;
 };

@@ -57,13 +57,13 @@ std::string OneLine(const std::string& value) {
 
 }  // namespace
 
-TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
-  blocks_.emplace_back();
+TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
+  FBlocks.emplace_back();
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0) return;  // missing: empty
-  auto f = TFileStream::OpenRead(path_);
+  if (::stat(FPath.c_str(), &st) != 0) return;  // missing: empty
+  auto f = TFileStream::OpenRead(FPath);
   const uint64_t size = f.Size();
-  if (size > kMaxIniBytes) ThrowFileError("open", path_, EFBIG);
+  if (size > kMaxIniBytes) ThrowFileError("open", FPath, EFBIG);
   std::string data(size, '\0');
   data.resize(f.Read(data.data(), data.size()));
   if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
@@ -76,7 +76,7 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
     std::string line = data.substr(start, nl - start);
     if (!line.empty() && line.back() == '\r') {
       line.pop_back();
-      crlf_ = true;
+      FCrlf = true;
     }
     if (HeaderName(line, name)) {
       Block b;
@@ -84,9 +84,9 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
       b.name = name;
       b.folded = FoldCase(name);
       b.lines.push_back(std::move(line));
-      blocks_.push_back(std::move(b));
+      FBlocks.push_back(std::move(b));
     } else {
-      blocks_.back().lines.push_back(std::move(line));
+      FBlocks.back().lines.push_back(std::move(line));
     }
     start = nl + 1;
   }
@@ -94,14 +94,14 @@ TIniFile::TIniFile(std::string path) : path_(std::move(path)) {
 }
 
 void TIniFile::Reindex() {
-  first_.clear();
-  for (size_t i = 0; i < blocks_.size(); ++i)
-    if (blocks_[i].hasHeader) first_.emplace(blocks_[i].folded, i);
+  FFirst.clear();
+  for (size_t i = 0; i < FBlocks.size(); ++i)
+    if (FBlocks[i].hasHeader) FFirst.emplace(FBlocks[i].folded, i);
 }
 
 const TIniFile::Block* TIniFile::FindBlock(const std::string& section) const {
-  const auto it = first_.find(FoldCase(Trim(section)));
-  return it == first_.end() ? nullptr : &blocks_[it->second];
+  const auto it = FFirst.find(FoldCase(Trim(section)));
+  return it == FFirst.end() ? nullptr : &FBlocks[it->second];
 }
 
 TIniFile::Block* TIniFile::FindBlock(const std::string& section) {
@@ -186,23 +186,23 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   const std::string line = k + "=" + OneLine(value);
   Block* b = FindBlock(sec);
   if (!b) {
-    Block& last = blocks_.back();
+    Block& last = FBlocks.back();
     if (!last.lines.empty() && !Trim(last.lines.back()).empty()) last.lines.push_back("");
     Block nb;
     nb.hasHeader = true;
     nb.name = sec;
     nb.folded = FoldCase(sec);
     nb.lines = {"[" + sec + "]", line};
-    blocks_.push_back(std::move(nb));
-    first_.emplace(blocks_.back().folded, blocks_.size() - 1);
-    modified_ = true;
+    FBlocks.push_back(std::move(nb));
+    FFirst.emplace(FBlocks.back().folded, FBlocks.size() - 1);
+    FModified = true;
     return;
   }
   const long i = KeyIndex(b->lines, k);
   if (i >= 0) {
     if (b->lines[size_t(i)] != line) {
       b->lines[size_t(i)] = line;
-      modified_ = true;
+      FModified = true;
     }
     return;
   }
@@ -210,7 +210,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
   size_t at = b->lines.size();
   while (at > 1 && Trim(b->lines[at - 1]).empty()) --at;
   b->lines.insert(b->lines.begin() + long(at), line);
-  modified_ = true;
+  FModified = true;
 }
 
 void TIniFile::WriteInteger(const std::string& section, const std::string& key, int value) {
@@ -236,8 +236,8 @@ bool TIniFile::ValueExists(const std::string& section, const std::string& key) c
 
 std::vector<std::string> TIniFile::ReadSections() const {
   std::vector<std::string> out;
-  for (size_t i = 0; i < blocks_.size(); ++i)
-    if (blocks_[i].hasHeader && first_.at(blocks_[i].folded) == i) out.push_back(blocks_[i].name);
+  for (size_t i = 0; i < FBlocks.size(); ++i)
+    if (FBlocks[i].hasHeader && FFirst.at(FBlocks[i].folded) == i) out.push_back(FBlocks[i].name);
   return out;
 }
 
@@ -253,12 +253,12 @@ std::vector<std::string> TIniFile::ReadSectionKeys(const std::string& section) c
 
 void TIniFile::EraseSection(const std::string& section) {
   const std::string f = FoldCase(Trim(section));
-  const auto gone = std::remove_if(blocks_.begin() + 1, blocks_.end(),
+  const auto gone = std::remove_if(FBlocks.begin() + 1, FBlocks.end(),
                                    [&](const Block& b) { return b.hasHeader && b.folded == f; });
-  if (gone == blocks_.end()) return;
-  blocks_.erase(gone, blocks_.end());
+  if (gone == FBlocks.end()) return;
+  FBlocks.erase(gone, FBlocks.end());
   Reindex();
-  modified_ = true;
+  FModified = true;
 }
 
 void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
@@ -266,24 +266,24 @@ void TIniFile::DeleteKey(const std::string& section, const std::string& key) {
   const long i = b ? KeyIndex(b->lines, key) : -1;
   if (i < 0) return;
   b->lines.erase(b->lines.begin() + i);
-  modified_ = true;
+  FModified = true;
 }
 
 void TIniFile::UpdateFile() {
-  if (!modified_) return;
+  if (!FModified) return;
   namespace fs = std::filesystem;
-  const auto fail = [this]() -> void { throw EZevroError("Unable to write to " + path_); };
+  const auto fail = [this]() -> void { throw EZevroError("Unable to write to " + FPath); };
 
   // A linked file is written where the link points, and the link stays.
   std::error_code ec;
-  fs::path target = path_;
+  fs::path target = FPath;
   if (fs::is_symlink(target, ec)) {
     target = fs::weakly_canonical(target, ec);
     if (ec) fail();
   }
   std::string data;
-  const char* eol = crlf_ ? "\r\n" : "\n";
-  for (const auto& b : blocks_)
+  const char* eol = FCrlf ? "\r\n" : "\n";
+  for (const auto& b : FBlocks)
     for (const auto& l : b.lines) {
       data += l;
       data += eol;
@@ -315,5 +315,5 @@ void TIniFile::UpdateFile() {
     ::unlink(tmpl.c_str());
     fail();
   }
-  modified_ = false;
+  FModified = false;
 }

@@ -14,7 +14,7 @@ class TIniFile {
   // A missing file is an empty one. An unreadable file throws "Cannot open file ...".
   explicit TIniFile(std::string path);
 
-  const std::string& FileName() const { return path_; }
+  const std::string& FileName() const { return FPath; }
 
   std::string ReadString(const std::string& section, const std::string& key, const std::string& def) const;
   // Decimal, or hexadecimal after "0x" or "$", with an optional sign; anything else (or out of range) is def.
@@ -42,7 +42,7 @@ class TIniFile {
   // Writes the file when something changed: a temporary file beside it, renamed over it. On failure
   // throws "Unable to write to %s" and the old file is unchanged.
   void UpdateFile();
-  bool Modified() const { return modified_; }
+  bool Modified() const { return FModified; }
 
   // Parses a profile integer; false when text is not one.
   static bool ParseInt64(const std::string& text, int64_t& out);
@@ -59,9 +59,9 @@ class TIniFile {
   Block* FindBlock(const std::string& section);
   void Reindex();
 
-  std::string path_;
-  std::vector<Block> blocks_;
-  std::unordered_map<std::string, size_t> first_;  // folded section name -> its first block
-  bool crlf_ = false;
-  bool modified_ = false;
+  std::string FPath;
+  std::vector<Block> FBlocks;
+  std::unordered_map<std::string, size_t> FFirst;  // folded section name -> its first block
+  bool FCrlf = false;
+  bool FModified = false;
 };

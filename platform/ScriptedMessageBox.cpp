@@ -1,19 +1,19 @@
 #include "platform/ScriptedMessageBox.h"
 
 TScriptedMessageBox::TScriptedMessageBox(std::deque<int> answers)
-    : answers_(std::move(answers)), previous_(InstalledMessageBoxUI()) {
+    : FAnswers(std::move(answers)), FPrevious(InstalledMessageBoxUI()) {
   InstallMessageBoxUI(this);
 }
 
 TScriptedMessageBox::~TScriptedMessageBox() {
-  if (InstalledMessageBoxUI() == this) InstallMessageBoxUI(previous_);
+  if (InstalledMessageBoxUI() == this) InstallMessageBoxUI(FPrevious);
 }
 
 int TScriptedMessageBox::Show(const std::string& text, TMsgKind kind, unsigned buttons,
                               const std::string& caption) {
-  shown_.push_back({text, kind, buttons, caption});
-  if (answers_.empty()) return MessageBoxSafeAnswer(buttons);
-  const int a = answers_.front();
-  answers_.pop_front();
+  FShown.push_back({text, kind, buttons, caption});
+  if (FAnswers.empty()) return MessageBoxSafeAnswer(buttons);
+  const int a = FAnswers.front();
+  FAnswers.pop_front();
   return a;
 }

@@ -24,13 +24,13 @@ class TScriptedMessageBox final : public IMessageBoxUI {
 
   int Show(const std::string& text, TMsgKind kind, unsigned buttons, const std::string& caption) override;
 
-  void Answer(int code) { answers_.push_back(code); }
-  const std::vector<Shown>& Boxes() const { return shown_; }
-  const Shown& Last() const { return shown_.back(); }
-  void Clear() { shown_.clear(); }
+  void Answer(int code) { FAnswers.push_back(code); }
+  const std::vector<Shown>& Boxes() const { return FShown; }
+  const Shown& Last() const { return FShown.back(); }
+  void Clear() { FShown.clear(); }
 
  private:
-  std::deque<int> answers_;
-  std::vector<Shown> shown_;
-  IMessageBoxUI* previous_;
+  std::deque<int> FAnswers;
+  std::vector<Shown> FShown;
+  IMessageBoxUI* FPrevious;
 };

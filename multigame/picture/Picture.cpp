@@ -88,19 +88,19 @@ const TPictureFormat* FindPictureFormat(std::string_view extension) {
   return entry ? &entry->Format : nullptr;
 }
 
-TPicture::TPicture() : impl_(std::make_unique<TImpl>()) {}
+TPicture::TPicture() : FImpl(std::make_unique<TImpl>()) {}
 TPicture::~TPicture() = default;
-TPicture::TPicture(const TPicture& other) : impl_(std::make_unique<TImpl>(*other.impl_)) {}
+TPicture::TPicture(const TPicture& other) : FImpl(std::make_unique<TImpl>(*other.FImpl)) {}
 TPicture& TPicture::operator=(const TPicture& other) {
-  if (this != &other) *impl_ = *other.impl_;
+  if (this != &other) *FImpl = *other.FImpl;
   return *this;
 }
 // A moved-from picture stays usable (empty), so both sides keep an implementation.
-TPicture::TPicture(TPicture&& other) noexcept : impl_(std::make_unique<TImpl>()) {
-  std::swap(impl_, other.impl_);
+TPicture::TPicture(TPicture&& other) noexcept : FImpl(std::make_unique<TImpl>()) {
+  std::swap(FImpl, other.FImpl);
 }
 TPicture& TPicture::operator=(TPicture&& other) noexcept {
-  std::swap(impl_, other.impl_);
+  std::swap(FImpl, other.FImpl);
   return *this;
 }
 
@@ -136,13 +136,13 @@ TPicture TPicture::LoadFromFile(const std::string& path) {
 }
 
 int TPicture::Width() const {
-  return impl_->Image.width();
+  return FImpl->Image.width();
 }
 int TPicture::Height() const {
-  return impl_->Image.height();
+  return FImpl->Image.height();
 }
 bool TPicture::Empty() const {
-  return impl_->Image.isNull();
+  return FImpl->Image.isNull();
 }
 
 std::string TPicture::Encode(std::string_view extension) const {
@@ -153,7 +153,7 @@ std::string TPicture::Encode(std::string_view extension) const {
   QBuffer buffer(&data);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, entry->QtFormat);
-  if (!writer.write(impl_->Image))
+  if (!writer.write(FImpl->Image))
     throw EZevroError("The picture cannot be encoded as " + entry->Format.Extension + " (" +
                       writer.errorString().toStdString() + ")");
   return std::string(data.constData(), static_cast<size_t>(data.size()));
@@ -169,7 +169,7 @@ TPicture TPicture::ResizedNearest(int width, int height) const {
                       std::to_string(height));
   };
   if (width < 1 || height < 1) refuse();
-  QImage resized = impl_->Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  QImage resized = FImpl->Image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   // Qt gives an empty picture when the pixels cannot be had.
   if (resized.isNull() && !Empty()) refuse();
   return FromQImage(std::move(resized));

@@ -54,10 +54,10 @@ class TPicture {
   TPicture ResizedNearest(int width, int height) const;
 
   struct TImpl;
-  TImpl* Impl() const { return impl_.get(); }
+  TImpl* Impl() const { return FImpl.get(); }
 
  private:
-  std::unique_ptr<TImpl> impl_;
+  std::unique_ptr<TImpl> FImpl;
 };
 
 }  // namespace zt::picture

@@ -58,26 +58,26 @@ TRun RunProgram(const std::vector<std::string>& args, const fs::path& cwd,
 
 class TollanProgram : public ::testing::Test {
  protected:
-  void SetUp() override { dir_ = TestCaseFolder("menuindex"); }
+  void SetUp() override { FDir = TestCaseFolder("menuindex"); }
   std::vector<std::string> Listing() const {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(FDir)) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  fs::path FDir;
 };
 
 const char kBanner[] = "Tollan v1.0\n";
 
 TEST_F(TollanProgram, WritesTheIndexFromTheExchangeFile) {
-  WriteWholeFile(dir_ / "creator.dll",
+  WriteWholeFile(FDir / "creator.dll",
                  "TITLE=Halo\r\nINFO=Halo\r\nGFX=halo.png\r\nDIR=Halo\r\n\r\n"
                  "TITLE=Blinx\r\nINFO=A cat\r\nGFX=icon1.png\r\nDIR=Blinx\r\n");
-  TRun run = RunProgram({"creator.dll", "creator.dlx", "ignored"}, dir_);
+  TRun run = RunProgram({"creator.dll", "creator.dlx", "ignored"}, FDir);
   EXPECT_EQ(run.out, std::string(kBanner) + "XDI file created\n");
   EXPECT_EQ(run.code, 0);
-  auto back = ReadBackIndex(ReadWholeFile(dir_ / "creator.dlx"));
+  auto back = ReadBackIndex(ReadWholeFile(FDir / "creator.dlx"));
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0].title, "Halo");
   EXPECT_EQ(back[1].info, "A cat");
@@ -86,10 +86,10 @@ TEST_F(TollanProgram, WritesTheIndexFromTheExchangeFile) {
 }
 
 TEST_F(TollanProgram, FailuresPrintTheirMessageAndKeepTheOldOutput) {
-  WriteWholeFile(dir_ / "empty.txt", "");
-  WriteWholeFile(dir_ / "comments.txt", ";TITLE=x\n;just a note\n");
-  WriteWholeFile(dir_ / "good.txt", "TITLE=A\nDIR=B\n");
-  fs::create_directory(dir_ / "folder");
+  WriteWholeFile(FDir / "empty.txt", "");
+  WriteWholeFile(FDir / "comments.txt", ";TITLE=x\n;just a note\n");
+  WriteWholeFile(FDir / "good.txt", "TITLE=A\nDIR=B\n");
+  fs::create_directory(FDir / "folder");
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -104,24 +104,24 @@ TEST_F(TollanProgram, FailuresPrintTheirMessageAndKeepTheOldOutput) {
       {{"good.txt", "nowhere/out.xdi"}, "ERROR Opening nowhere/out.xdi file\n"},
       {{"good.txt", "folder"}, "ERROR Opening folder file\n"},
   };
-  WriteWholeFile(dir_ / "old.xdi", "previous index");
+  WriteWholeFile(FDir / "old.xdi", "previous index");
   for (const auto& c : cases) {
-    TRun run = RunProgram(c.args, dir_);
+    TRun run = RunProgram(c.args, FDir);
     EXPECT_EQ(run.out, kBanner + c.message) << c.message;
     EXPECT_NE(run.code, 0) << c.message;
   }
-  EXPECT_EQ(ReadWholeFile(dir_ / "old.xdi"), "previous index");
+  EXPECT_EQ(ReadWholeFile(FDir / "old.xdi"), "previous index");
   EXPECT_EQ(Listing(),
             (std::vector<std::string>{"comments.txt", "empty.txt", "folder", "good.txt", "old.xdi"}));
 }
 
 TEST_F(TollanProgram, AFailedWriteLeavesNoPartialIndex) {
-  WriteWholeFile(dir_ / "good.txt", "TITLE=A\nDIR=B\nGFX=c.png\nINFO=" + std::string(2000, 'd') + "\n");
-  WriteWholeFile(dir_ / "old.xdi", "previous index");
-  TRun run = RunProgram({"good.txt", "old.xdi"}, dir_, rlim_t(1024));
+  WriteWholeFile(FDir / "good.txt", "TITLE=A\nDIR=B\nGFX=c.png\nINFO=" + std::string(2000, 'd') + "\n");
+  WriteWholeFile(FDir / "old.xdi", "previous index");
+  TRun run = RunProgram({"good.txt", "old.xdi"}, FDir, rlim_t(1024));
   EXPECT_EQ(run.out, std::string(kBanner) + "ERROR Writing old.xdi file\n");
   EXPECT_NE(run.code, 0);
-  EXPECT_EQ(ReadWholeFile(dir_ / "old.xdi"), "previous index");
+  EXPECT_EQ(ReadWholeFile(FDir / "old.xdi"), "previous index");
   EXPECT_EQ(Listing(), (std::vector<std::string>{"good.txt", "old.xdi"}));
 }
 

@@ -24,19 +24,19 @@ class TTempDir {
     std::filesystem::create_directories(base);
     std::string tmpl = (base / (tag + ".XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) std::abort();
-    path_ = tmpl;
+    FPath = tmpl;
   }
   ~TTempDir() {
     std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+    std::filesystem::permissions(FPath, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
                                  ec);
-    std::filesystem::remove_all(path_, ec);
+    std::filesystem::remove_all(FPath, ec);
   }
   TTempDir(const TTempDir&) = delete;
   TTempDir& operator=(const TTempDir&) = delete;
 
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& Path() const { return FPath; }
+  std::string operator/(const std::string& name) const { return FPath + "/" + name; }
 
   // Writes bytes to a file below the folder (parents made) and gives its path.
   std::string Write(const std::string& name, const std::string& bytes) const {
@@ -47,7 +47,7 @@ class TTempDir {
   }
 
  private:
-  std::string path_;
+  std::string FPath;
 };
 
 inline std::string ReadWholeFile(const std::string& path) {

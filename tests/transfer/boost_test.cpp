@@ -21,56 +21,56 @@ class BoostUpload : public ::testing::Test {
  protected:
   void Start() { Start(TConsoleStandIn::TOptions()); }
   void Start(TConsoleStandIn::TOptions options) {
-    console_ = std::make_unique<TConsoleStandIn>(received_.string(), options);
-    client_.Host = "127.0.0.1";
-    client_.Port = console_->Port();
-    client_.Username = "xbox";
-    client_.Password = "xbox";
-    client_.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
+    FConsole = std::make_unique<TConsoleStandIn>(FReceived.string(), options);
+    FClient.Host = "127.0.0.1";
+    FClient.Port = FConsole->Port();
+    FClient.Username = "xbox";
+    FClient.Password = "xbox";
+    FClient.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
   }
   // The lines after the login.
   std::vector<std::string> Commands() {
     std::vector<std::string> out;
-    for (const auto& l : console_->Lines())
+    for (const auto& l : FConsole->Lines())
       if (l.rfind("USER", 0) && l.rfind("PASS", 0) && l.rfind("TYPE", 0)) out.push_back(l);
     return out;
   }
   void Run(TFTPFileList& job) {
     job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) {
-      statuses_.push_back(s);
+      FStatuses.push_back(s);
     };
-    progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
-    progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
-    TUploadEngine engine(client_, progress_, 0);
+    FProgress.StartRun(double(job.TotalSize) / 1024, job.FileCount);
+    FProgress.StartJob(job.Path, job.TotalSize, job.FileCount);
+    TUploadEngine engine(FClient, FProgress, 0);
     if (job.Kind == 1)
       engine.BoostUploadImage(job);
     else
       engine.BoostUploadFolder(job);
   }
 
-  fs::path source_ = ScratchDir("source");
-  fs::path received_ = ScratchDir("console");
-  std::unique_ptr<TConsoleStandIn> console_;
-  TFtpClient client_;
-  TRecordingDisplay display_;
-  upload::TUploadProgress progress_{display_};
-  std::vector<std::string> statuses_;
+  fs::path FSource = ScratchDir("source");
+  fs::path FReceived = ScratchDir("console");
+  std::unique_ptr<TConsoleStandIn> FConsole;
+  TFtpClient FClient;
+  TRecordingDisplay FDisplay;
+  upload::TUploadProgress FProgress{FDisplay};
+  std::vector<std::string> FStatuses;
 };
 
 TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
   Start();
-  fs::path demo = source_ / "Demo";
+  fs::path demo = FSource / "Demo";
   WriteFile(demo / "default.xbe", Pattern(1000, 1));
   WriteFile(demo / "media" / "intro.bik", Pattern(5000, 2));
   WriteFile(demo / "media" / "three.bin", Pattern(131072 * 5 / 2, 3));  // two full pieces and a half
   WriteFile(demo / "zero.dat", "");
   fs::create_directories(demo / "saves");
   TFTPFileList job = FolderJob(demo, "/E/games/");
-  display_.AbortAfterPumps = 1;  // a confirmed abort does not cut a bulk stream; the run stops after it
+  FDisplay.AbortAfterPumps = 1;  // a confirmed abort does not cut a bulk stream; the run stops after it
   Run(job);
 
-  ASSERT_TRUE(console_->WaitJobs(1));
-  auto result = console_->Jobs().at(0);
+  ASSERT_TRUE(FConsole->WaitJobs(1));
+  auto result = FConsole->Jobs().at(0);
   EXPECT_EQ(result.Error, "");
   EXPECT_EQ(result.Received, 1000u + 5000 + 327680);
   EXPECT_EQ(result.Extra, 0u);
@@ -87,37 +87,37 @@ TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
                             "F,three.bin,327680",
                             "D,/E/games/Demo/saves/",
                         }));
-  EXPECT_EQ(TreeOf(received_ / "E/games/Demo"), TreeOf(demo));
-  EXPECT_EQ(display_.Captions.front(), "FTP - Creating Filelist 0 of 7");
-  EXPECT_EQ(display_.Captions.at(5), "FTP - Creating Filelist 5 of 7");
+  EXPECT_EQ(TreeOf(FReceived / "E/games/Demo"), TreeOf(demo));
+  EXPECT_EQ(FDisplay.Captions.front(), "FTP - Creating Filelist 0 of 7");
+  EXPECT_EQ(FDisplay.Captions.at(5), "FTP - Creating Filelist 5 of 7");
   EXPECT_EQ(
-      std::vector<std::string>(display_.Captions.end() - 3, display_.Captions.end()),
+      std::vector<std::string>(FDisplay.Captions.end() - 3, FDisplay.Captions.end()),
       (std::vector<std::string>{"FTP - Creating Filelist Done", "FTP - Connecting", "FTP - Transfering"}));
-  EXPECT_EQ(display_.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/three.bin");
-  EXPECT_EQ(display_.Label(upload::TUploadLabel::lCurrentFileShow), "three.bin");
-  EXPECT_EQ(display_.Label(upload::TUploadLabel::lGameFilesLeftShow), "0");
-  EXPECT_EQ(display_.Bars[upload::TUploadBar::prgGame], 100);
-  EXPECT_FALSE(client_.Connected());  // the data connection is not left open for the next job
-  EXPECT_TRUE(statuses_.empty());     // the run marks a folder job "Finished"
+  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/three.bin");
+  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lCurrentFileShow), "three.bin");
+  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lGameFilesLeftShow), "0");
+  EXPECT_EQ(FDisplay.Bars[upload::TUploadBar::prgGame], 100);
+  EXPECT_FALSE(FClient.Connected());  // the data connection is not left open for the next job
+  EXPECT_TRUE(FStatuses.empty());     // the run marks a folder job "Finished"
 }
 
 TEST_F(BoostUpload, EmptyFolderJobSendsItsOneRecordAsTheCommand) {
   Start();
-  fs::create_directories(source_ / "Empty");
-  TFTPFileList job = FolderJob(source_ / "Empty", "/E/games/");
+  fs::create_directories(FSource / "Empty");
+  TFTPFileList job = FolderJob(FSource / "Empty", "/E/games/");
   Run(job);
-  ASSERT_TRUE(console_->WaitJobs(1));
-  auto result = console_->Jobs().at(0);
+  ASSERT_TRUE(FConsole->WaitJobs(1));
+  auto result = FConsole->Jobs().at(0);
   EXPECT_EQ(result.Error, "");  // the data connection opened and carried nothing
   EXPECT_EQ(result.Received, 0u);
   EXPECT_EQ(Commands(),
             (std::vector<std::string>{"CWD /E/games/", "SITE BOOST START UPLOAD 1", "D,/E/games/Empty/"}));
-  EXPECT_TRUE(fs::is_directory(received_ / "E/games/Empty"));
+  EXPECT_TRUE(fs::is_directory(FReceived / "E/games/Empty"));
 }
 
 TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
   Start();
-  fs::path image = source_ / "demo.iso";
+  fs::path image = FSource / "demo.iso";
   auto entries = WriteImage(image, {{0, "default.xbe", Pattern(5000, 4)},
                                     {0, "media", "", 1},
                                     {1, "intro.bik", Pattern(2048, 5)},
@@ -126,22 +126,22 @@ TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
                                     {0, "big.bin", Pattern(400000, 6)}});
   for (const char* boxDir : {"/E/games/Demo/", "/Demo/"}) {
     SCOPED_TRACE(boxDir);
-    fs::remove_all(received_);
-    statuses_.clear();
-    std::size_t before = console_->Lines().size();
+    fs::remove_all(FReceived);
+    FStatuses.clear();
+    std::size_t before = FConsole->Lines().size();
     TFTPFileList job = ImageJob(image, boxDir, entries);
     Run(job);
-    ASSERT_TRUE(console_->WaitJobs(before ? 2 : 1));
-    auto result = console_->Jobs().back();
+    ASSERT_TRUE(FConsole->WaitJobs(before ? 2 : 1));
+    auto result = FConsole->Jobs().back();
     EXPECT_EQ(result.Error, "");
     EXPECT_EQ(result.Extra, 0u);
     std::string parent = std::string(boxDir) == "/Demo/" ? "/" : "/E/games";
-    EXPECT_EQ(console_->Lines().at(before + 3), "CWD " + parent);
+    EXPECT_EQ(FConsole->Lines().at(before + 3), "CWD " + parent);
     EXPECT_EQ(result.Records,
               (std::vector<std::string>{"D," + std::string(boxDir), "F,default.xbe,5000", "F,zero.dat,0",
                                         "F,big.bin,400000", "D," + std::string(boxDir) + "media/",
                                         "F,intro.bik,2048", "D," + std::string(boxDir) + "media/empty/"}));
-    fs::path at = received_ / fs::path(boxDir).relative_path();
+    fs::path at = FReceived / fs::path(boxDir).relative_path();
     EXPECT_EQ(TreeOf(at), (std::vector<std::pair<std::string, std::string>>{
                               {"big.bin", Pattern(400000, 6)},
                               {"default.xbe", Pattern(5000, 4)},
@@ -150,20 +150,20 @@ TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
                               {"media/intro.bik", Pattern(2048, 5)},
                               {"zero.dat", ""},
                           }));
-    EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
-    EXPECT_FALSE(client_.Connected());
+    EXPECT_EQ(FStatuses, std::vector<std::string>{Lang.Text("Finished")});
+    EXPECT_FALSE(FClient.Connected());
   }
 }
 
 TEST_F(BoostUpload, ImageFromOurBuilderArrivesAsItsFolder) {
   Start();
-  WriteGameTree(source_ / "Game");
-  TFTPFileList job = BuiltImageJob(source_ / "Game", source_ / "game.iso", "/E/games/Game/");
+  WriteGameTree(FSource / "Game");
+  TFTPFileList job = BuiltImageJob(FSource / "Game", FSource / "game.iso", "/E/games/Game/");
   Run(job);
-  ASSERT_TRUE(console_->WaitJobs(1));
-  EXPECT_EQ(console_->Jobs().at(0).Error, "");
-  EXPECT_EQ(console_->Jobs().at(0).Extra, 0u);
-  EXPECT_EQ(TreeOf(received_ / "E/games/Game"), TreeOf(source_ / "Game"));
+  ASSERT_TRUE(FConsole->WaitJobs(1));
+  EXPECT_EQ(FConsole->Jobs().at(0).Error, "");
+  EXPECT_EQ(FConsole->Jobs().at(0).Extra, 0u);
+  EXPECT_EQ(TreeOf(FReceived / "E/games/Game"), TreeOf(FSource / "Game"));
 }
 
 TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
@@ -171,26 +171,26 @@ TEST_F(BoostUpload, TheSameDataPortServesTwoJobsInARow) {
   TConsoleStandIn::TOptions options;
   options.OneDataPort = true;
   Start(options);
-  WriteFile(source_ / "A" / "a.bin", Pattern(70000, 7));
-  WriteFile(source_ / "B" / "b.bin", Pattern(90000, 8));
-  TFTPFileList first = FolderJob(source_ / "A", "/E/games/");
-  TFTPFileList second = FolderJob(source_ / "B/", "/E/games/");  // a folder given with its final "/"
+  WriteFile(FSource / "A" / "a.bin", Pattern(70000, 7));
+  WriteFile(FSource / "B" / "b.bin", Pattern(90000, 8));
+  TFTPFileList first = FolderJob(FSource / "A", "/E/games/");
+  TFTPFileList second = FolderJob(FSource / "B/", "/E/games/");  // a folder given with its final "/"
   // as the run goes: the target check of every folder job, then its bulk upload
-  TUploadEngine engine(client_, progress_, 0);
-  client_.Connect(0);
+  TUploadEngine engine(FClient, FProgress, 0);
+  FClient.Connect(0);
   for (TFTPFileList* job : {&first, &second}) {
     engine.CheckFolderTarget(*job);
     engine.BoostUploadFolder(*job);
   }
-  ASSERT_TRUE(console_->WaitJobs(2));
-  for (const auto& job : console_->Jobs()) {
+  ASSERT_TRUE(FConsole->WaitJobs(2));
+  for (const auto& job : FConsole->Jobs()) {
     EXPECT_EQ(job.Error, "");
     EXPECT_NE(job.DataPort, 0);
-    EXPECT_EQ(job.DataPort, console_->Jobs().at(0).DataPort);
+    EXPECT_EQ(job.DataPort, FConsole->Jobs().at(0).DataPort);
     EXPECT_EQ(job.PeerPort, job.DataPort + 10);
   }
-  EXPECT_EQ(ReadFile(received_ / "E/games/B/b.bin"), Pattern(90000, 8));
-  EXPECT_EQ(console_->Jobs().at(1).Records.at(0), "D,/E/games/B/");
+  EXPECT_EQ(ReadFile(FReceived / "E/games/B/b.bin"), Pattern(90000, 8));
+  EXPECT_EQ(FConsole->Jobs().at(1).Records.at(0), "D,/E/games/B/");
 }
 
 TEST_F(BoostUpload, FailuresEndTheJobWithAnError) {
@@ -209,53 +209,53 @@ TEST_F(BoostUpload, FailuresEndTheJobWithAnError) {
   cases.push_back({"dropped", TConsoleStandIn::TOptions(), ""});
   cases.back().options.CloseDataAfter = 1 << 20;
 
-  WriteFile(source_ / "Big" / "big.bin", Pattern(32 << 20, 9));
+  WriteFile(FSource / "Big" / "big.bin", Pattern(32 << 20, 9));
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     Start(c.options);
-    TFTPFileList job = FolderJob(source_ / "Big", "/E/games/");
+    TFTPFileList job = FolderJob(FSource / "Big", "/E/games/");
     try {
       Run(job);
       ADD_FAILURE() << "no error";
     } catch (const EZevroError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
-    EXPECT_FALSE(client_.Connected());
-    console_.reset();
+    EXPECT_FALSE(FClient.Connected());
+    FConsole.reset();
   }
 }
 
 TEST_F(BoostUpload, SourcesTheListCannotDescribeAreRefused) {
   Start();
   // a file whose length changed after the job was made: nothing of it goes out
-  WriteFile(source_ / "Changed" / "a.bin", Pattern(1000, 10));
-  WriteFile(source_ / "Changed" / "b.bin", Pattern(1000, 11));
-  TFTPFileList job = FolderJob(source_ / "Changed", "/E/games/");
-  WriteFile(source_ / "Changed" / "b.bin", Pattern(1500, 11));
+  WriteFile(FSource / "Changed" / "a.bin", Pattern(1000, 10));
+  WriteFile(FSource / "Changed" / "b.bin", Pattern(1000, 11));
+  TFTPFileList job = FolderJob(FSource / "Changed", "/E/games/");
+  WriteFile(FSource / "Changed" / "b.bin", Pattern(1500, 11));
   EXPECT_THROW(Run(job), EZevroError);
-  ASSERT_TRUE(console_->WaitJobs(1));
-  EXPECT_EQ(console_->Jobs().at(0).Received, 1000u);  // a.bin only
-  EXPECT_FALSE(fs::exists(received_ / "E/games/Changed/b.bin") &&
-               fs::file_size(received_ / "E/games/Changed/b.bin") > 0);
+  ASSERT_TRUE(FConsole->WaitJobs(1));
+  EXPECT_EQ(FConsole->Jobs().at(0).Received, 1000u);  // a.bin only
+  EXPECT_FALSE(fs::exists(FReceived / "E/games/Changed/b.bin") &&
+               fs::file_size(FReceived / "E/games/Changed/b.bin") > 0);
 
   // a file that grew to 4 GiB or more after it was queued: refused before anything is sent (a sparse
   // file, nothing is written)
-  WriteFile(source_ / "Huge" / "huge.bin", "small");
-  TFTPFileList huge = FolderJob(source_ / "Huge", "/E/games/");
-  fs::resize_file(source_ / "Huge" / "huge.bin", uint64_t(1) << 32);
-  std::size_t lines = console_->Lines().size();
+  WriteFile(FSource / "Huge" / "huge.bin", "small");
+  TFTPFileList huge = FolderJob(FSource / "Huge", "/E/games/");
+  fs::resize_file(FSource / "Huge" / "huge.bin", uint64_t(1) << 32);
+  std::size_t lines = FConsole->Lines().size();
   try {
     Run(huge);
     ADD_FAILURE() << "no error";
   } catch (const EZevroError& e) {
     EXPECT_NE(std::string(e.what()).find("huge.bin\" is 4 GiB or larger"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(console_->Lines().size(), lines);
+  EXPECT_EQ(FConsole->Lines().size(), lines);
 }
 
 TEST_F(BoostUpload, AThreeGiBFileIsAnnouncedWholeAndAShortImageFails) {
   Start();
-  fs::path image = source_ / "short.iso";
+  fs::path image = FSource / "short.iso";
   auto entries = WriteImage(image, {{0, "small.bin", Pattern(1000, 12)}, {0, "big.bin", Pattern(100, 13)}});
   entries[1].FileSize = 3221225472u;  // the image ends long before that
   TFTPFileList job = ImageJob(image, "/E/games/Demo/", entries);
@@ -265,14 +265,14 @@ TEST_F(BoostUpload, AThreeGiBFileIsAnnouncedWholeAndAShortImageFails) {
   } catch (const EZevroError& e) {
     EXPECT_STREQ(e.what(), "No data to read");
   }
-  ASSERT_TRUE(console_->WaitJobs(1));
-  const auto result = console_->Jobs().at(0);
+  ASSERT_TRUE(FConsole->WaitJobs(1));
+  const auto result = FConsole->Jobs().at(0);
   EXPECT_EQ(result.Records,
             (std::vector<std::string>{"D,/E/games/Demo/", "F,small.bin,1000", "F,big.bin,3221225472"}));
   EXPECT_EQ(result.Announced, 1000u + 3221225472u);
   EXPECT_LT(result.Received, 1000u + 131072u);  // the bytes up to the image's end, and no more
-  EXPECT_TRUE(statuses_.empty());               // the run marks it "Error!"
-  EXPECT_FALSE(client_.Connected());
+  EXPECT_TRUE(FStatuses.empty());               // the run marks it "Error!"
+  EXPECT_FALSE(FClient.Connected());
 }
 
 TEST(BoostProbe, OnlyTwoTwoSixMeansSupported) {

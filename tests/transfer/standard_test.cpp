@@ -27,30 +27,30 @@ class StandardUpload : public ::testing::TestWithParam<bool> {
   void SetUp() override {
     // every test gets its own console folder "/<test>/E/games/"
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    top_ = std::string(info->name());
-    for (char& c : top_)
+    FTop = std::string(info->name());
+    for (char& c : FTop)
       if (c == '/') c = '_';
-    fs::remove_all(fs::path(Server().Root()) / top_);
-    fs::create_directories(fs::path(Server().Root()) / top_ / "E" / "games");
-    boxDir_ = "/" + top_ + "/E/games/";
-    client_.Host = "127.0.0.1";
-    client_.Port = Server().Port();
-    client_.Username = Server().User;
-    client_.Password = Server().Password;
-    client_.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
-    client_.Passive = GetParam();
-    client_.Connect(0);
+    fs::remove_all(fs::path(Server().Root()) / FTop);
+    fs::create_directories(fs::path(Server().Root()) / FTop / "E" / "games");
+    FBoxDir = "/" + FTop + "/E/games/";
+    FClient.Host = "127.0.0.1";
+    FClient.Port = Server().Port();
+    FClient.Username = Server().User;
+    FClient.Password = Server().Password;
+    FClient.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
+    FClient.Passive = GetParam();
+    FClient.Connect(0);
   }
   fs::path Console(const std::string& rel) const {
-    return fs::path(Server().Root()) / top_ / "E" / "games" / rel;
+    return fs::path(Server().Root()) / FTop / "E" / "games" / rel;
   }
   void Run(TFTPFileList& job) {
     job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) {
-      statuses_.push_back(s);
+      FStatuses.push_back(s);
     };
-    progress_.StartRun(double(job.TotalSize) / 1024, job.FileCount);
-    progress_.StartJob(job.Path, job.TotalSize, job.FileCount);
-    TUploadEngine engine(client_, progress_, 0);
+    FProgress.StartRun(double(job.TotalSize) / 1024, job.FileCount);
+    FProgress.StartJob(job.Path, job.TotalSize, job.FileCount);
+    TUploadEngine engine(FClient, FProgress, 0);
     if (job.Kind == 1) {
       engine.UploadImageJob(job);
     } else {
@@ -59,46 +59,46 @@ class StandardUpload : public ::testing::TestWithParam<bool> {
     }
   }
 
-  std::string top_, boxDir_;
-  fs::path source_ = ScratchDir("source");
-  TFtpClient client_;
-  TRecordingDisplay display_;
-  upload::TUploadProgress progress_{display_};
-  std::vector<std::string> statuses_;
+  std::string FTop, FBoxDir;
+  fs::path FSource = ScratchDir("source");
+  TFtpClient FClient;
+  TRecordingDisplay FDisplay;
+  upload::TUploadProgress FProgress{FDisplay};
+  std::vector<std::string> FStatuses;
 };
 
 TEST_P(StandardUpload, FolderJobMakesTheFoldersAndSendsEveryFile) {
-  fs::path demo = source_ / "Demo";
+  fs::path demo = FSource / "Demo";
   WriteFile(demo / "default.xbe", Pattern(1000, 1));
   WriteFile(demo / "media" / "intro.bik", Pattern(300000, 2));
   WriteFile(demo / "media" / "deep" / "x.bin", Pattern(10, 3));
   WriteFile(demo / "video" / "zero.dat", "");
   WriteFile(demo / "crlf.txt", "line1\r\nline2\r\n\x00\xff\r\n");  // bytes go unchanged
-  TFTPFileList job = FolderJob(demo, boxDir_);
+  TFTPFileList job = FolderJob(demo, FBoxDir);
   Run(job);
   EXPECT_EQ(TreeOf(Console("Demo")), TreeOf(demo));
-  EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
-  EXPECT_EQ(display_.Label(upload::TUploadLabel::lFilesLeftShow), "0");
-  EXPECT_EQ(display_.Label(upload::TUploadLabel::lTransferringtoShow), boxDir_ + "Demo/video/zero.dat");
-  EXPECT_EQ(progress_.FJobDoneBytes, job.TotalSize);
+  EXPECT_EQ(FStatuses, std::vector<std::string>{Lang.Text("Finished")});
+  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lFilesLeftShow), "0");
+  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lTransferringtoShow), FBoxDir + "Demo/video/zero.dat");
+  EXPECT_EQ(FProgress.FJobDoneBytes, job.TotalSize);
 
   // a second run finds the folders there and sends the files again over them
-  statuses_.clear();
+  FStatuses.clear();
   WriteFile(demo / "default.xbe", Pattern(1200, 4));
-  TFTPFileList again = FolderJob(demo, boxDir_);
+  TFTPFileList again = FolderJob(demo, FBoxDir);
   Run(again);
   EXPECT_EQ(ReadFile(Console("Demo/default.xbe")), Pattern(1200, 4));
 }
 
 TEST_P(StandardUpload, ImageJobSendsEachFileOutOfTheImage) {
-  fs::path image = source_ / "demo.iso";
+  fs::path image = FSource / "demo.iso";
   auto entries = WriteImage(image, {{0, "default.xbe", Pattern(5000, 5)},
                                     {0, "media", "", 1},
                                     {1, "one.sector", Pattern(2048, 6)},
                                     {1, "empty", "", -1},
                                     {1, "zero.dat", ""},
                                     {0, "big.bin", Pattern(700000, 7)}});
-  TFTPFileList job = ImageJob(image, boxDir_ + "Demo/", entries);
+  TFTPFileList job = ImageJob(image, FBoxDir + "Demo/", entries);
   Run(job);
   EXPECT_EQ(TreeOf(Console("Demo")), (std::vector<std::pair<std::string, std::string>>{
                                          {"big.bin", Pattern(700000, 7)},
@@ -108,20 +108,20 @@ TEST_P(StandardUpload, ImageJobSendsEachFileOutOfTheImage) {
                                          {"media/one.sector", Pattern(2048, 6)},
                                          {"media/zero.dat", ""},
                                      }));
-  EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Finished")});
+  EXPECT_EQ(FStatuses, std::vector<std::string>{Lang.Text("Finished")});
 }
 
 TEST_P(StandardUpload, ImageFromOurBuilderArrivesAsItsFolder) {
-  WriteGameTree(source_ / "Game");
-  TFTPFileList job = BuiltImageJob(source_ / "Game", source_ / "game.iso", boxDir_ + "Game/");
+  WriteGameTree(FSource / "Game");
+  TFTPFileList job = BuiltImageJob(FSource / "Game", FSource / "game.iso", FBoxDir + "Game/");
   Run(job);
-  EXPECT_EQ(TreeOf(Console("Game")), TreeOf(source_ / "Game"));
+  EXPECT_EQ(TreeOf(Console("Game")), TreeOf(FSource / "Game"));
 }
 
 TEST_P(StandardUpload, TargetAndFolderChecks) {
-  WriteFile(source_ / "Demo" / "a.bin", "a");
+  WriteFile(FSource / "Demo" / "a.bin", "a");
   // a folder job's console folder must be given with its final "/"
-  TFTPFileList noSlash = FolderJob(source_ / "Demo", boxDir_.substr(0, boxDir_.size() - 1));
+  TFTPFileList noSlash = FolderJob(FSource / "Demo", FBoxDir.substr(0, FBoxDir.size() - 1));
   try {
     Run(noSlash);
     ADD_FAILURE() << "no error";
@@ -129,42 +129,42 @@ TEST_P(StandardUpload, TargetAndFolderChecks) {
     EXPECT_STREQ(e.what(), "Failed to Retrieve XBox TargetDir");
   }
   // an image job works without it
-  auto entries = WriteImage(source_ / "x.iso", {{0, "f.bin", "abc"}});
-  TFTPFileList image = ImageJob(source_ / "x.iso", boxDir_ + "Img", entries);
+  auto entries = WriteImage(FSource / "x.iso", {{0, "f.bin", "abc"}});
+  TFTPFileList image = ImageJob(FSource / "x.iso", FBoxDir + "Img", entries);
   Run(image);
   EXPECT_EQ(ReadFile(Console("Img/f.bin")), "abc");
   // a folder given with its final "/" goes to the same place
-  TFTPFileList slash = FolderJob((source_ / "Demo").string() + "/", boxDir_);
+  TFTPFileList slash = FolderJob((FSource / "Demo").string() + "/", FBoxDir);
   Run(slash);
   EXPECT_EQ(ReadFile(Console("Demo/a.bin")), "a");
   fs::remove_all(Console("Demo"));
   // a file named like the job's folder: no MKD, and the server refuses the CWD
   WriteFile(Console("Demo"), "not a folder");
-  TFTPFileList blocked = FolderJob(source_ / "Demo", boxDir_);
+  TFTPFileList blocked = FolderJob(FSource / "Demo", FBoxDir);
   EXPECT_THROW(Run(blocked), EFtpReplyError);
 }
 
 TEST_P(StandardUpload, AbortStopsTheRunSilently) {
-  WriteFile(source_ / "Demo" / "a.bin", Pattern(2 << 20, 8));
-  WriteFile(source_ / "Demo" / "sub" / "b.bin", Pattern(1000, 9));
-  TFTPFileList job = FolderJob(source_ / "Demo", boxDir_);
-  display_.AbortAfterPumps = 1;  // confirmed during the first transfer
+  WriteFile(FSource / "Demo" / "a.bin", Pattern(2 << 20, 8));
+  WriteFile(FSource / "Demo" / "sub" / "b.bin", Pattern(1000, 9));
+  TFTPFileList job = FolderJob(FSource / "Demo", FBoxDir);
+  FDisplay.AbortAfterPumps = 1;  // confirmed during the first transfer
   EXPECT_THROW(Run(job), EAbort);
   EXPECT_FALSE(fs::exists(Console("Demo/sub/b.bin")));
   // seen at the start of a folder level (the listing of the empty console folder moved no bytes),
   // the job is marked and the run ends
-  client_.Disconnect();
-  client_.Connect(0);
-  display_.AbortAfterPumps = 0;
-  statuses_.clear();
-  auto entries = WriteImage(source_ / "x.iso", {{0, "f.bin", "abc"}});
+  FClient.Disconnect();
+  FClient.Connect(0);
+  FDisplay.AbortAfterPumps = 0;
+  FStatuses.clear();
+  auto entries = WriteImage(FSource / "x.iso", {{0, "f.bin", "abc"}});
   fs::create_directories(Console("Fresh"));
-  TFTPFileList next = ImageJob(source_ / "x.iso", boxDir_ + "Fresh/Img/", entries);
+  TFTPFileList next = ImageJob(FSource / "x.iso", FBoxDir + "Fresh/Img/", entries);
   EXPECT_THROW(Run(next), EAbort);
   EXPECT_TRUE(fs::is_directory(Console("Fresh/Img")));
   EXPECT_FALSE(fs::exists(Console("Fresh/Img/f.bin")));
-  EXPECT_EQ(statuses_, std::vector<std::string>{Lang.Text("Aborted")});
-  EXPECT_FALSE(client_.Connected());
+  EXPECT_EQ(FStatuses, std::vector<std::string>{Lang.Text("Aborted")});
+  EXPECT_FALSE(FClient.Connected());
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StandardUpload, ::testing::Values(true, false),
