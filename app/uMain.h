@@ -8,8 +8,8 @@
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
-#include "multigame/picture/Picture.h"
 #include "multigame/uMultigame.h"
+#include "picture/Picture.h"
 #include "platform/FtpClient.h"
 #include "transfer/uFTP.h"
 

@@ -10,7 +10,7 @@
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
-#include "multigame/picture/Picture.h"
+#include "picture/Picture.h"
 #include "platform/AppPaths.h"
 
 #include <QCheckBox>

@@ -12,7 +12,7 @@
 #include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "core/uTools.h"
-#include "multigame/picture/Picture.h"
+#include "picture/Picture.h"
 #include "platform/AppPaths.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"

@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "ftp/PyFtpServer.h"
 #include "platform/FtpClient.h"
 #include "platform/TcpStream.h"
-#include "transfer/ConsoleStandIn.h"
+#include "support/ConsoleStandIn.h"
+#include "support/PyFtpServer.h"
 #include "transfer/UploadEngine.h"
 #include "transfer/uFTP.h"
 

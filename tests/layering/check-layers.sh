@@ -3,37 +3,31 @@
 set -u
 top=$1
 fail=0
+layers="platform drive core transfer picture multigame menuindex app"
 allowed() {  # folder -> folders it may include
   case $1 in
     platform) echo "platform" ;;
     drive) echo "platform drive" ;;
     core) echo "platform drive core" ;;
     transfer) echo "platform drive core transfer" ;;
-    multigame) echo "platform drive core multigame" ;;
+    picture) echo "platform picture" ;;
+    multigame) echo "platform drive core picture multigame" ;;
     menuindex) echo "menuindex" ;;
-    app) echo "platform drive core transfer multigame app" ;;
+    app) echo "platform drive core transfer picture multigame app" ;;
   esac
 }
-for layer in platform drive core transfer multigame menuindex app; do
+for layer in $layers; do
   [ -d "$top/$layer" ] || continue
   ok=$(allowed $layer)
   while IFS= read -r file; do
     while IFS= read -r inc; do
       dir=${inc%%/*}
-      case " platform drive core transfer multigame menuindex app " in
+      case " $layers " in
         *" $dir "*)
           case " $ok " in *" $dir "*) ;; *) echo "$file includes $inc across the layers"; fail=1 ;; esac ;;
       esac
-      # The picture layer sits below the rest of multigame: it may use only the platform and itself.
-      if [[ "$file" == "$top/multigame/picture/"* ]]; then
-        case $dir in
-          platform | drive | core | transfer | multigame | menuindex | app)
-            [[ $inc == platform/* || $inc == multigame/picture/* ]] ||
-              { echo "$file includes $inc above the picture layer"; fail=1; } ;;
-        esac
-      fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-    if [ "$layer" != app ] && [[ "$file" != "$top/multigame/picture/"* ]]; then
+    if [ "$layer" != app ] && [ "$layer" != picture ]; then
       if grep -En '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" >/dev/null; then
         echo "$file uses Qt outside the window and picture code"; fail=1
       fi

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "TestHelpers.h"
 #include "core/XDFSMakerUnit.h"
 #include "core/XdvdfsLayout.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
+#include "support/PictureTestHelpers.h"
 #include "support/TempDir.h"
 
 using uMultigame::TGame;

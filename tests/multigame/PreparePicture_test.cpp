@@ -6,11 +6,11 @@
 #include <random>
 #include <stdexcept>
 
-#include "TestHelpers.h"
-#include "multigame/picture/PictureQt.h"
 #include "multigame/uMultigame.h"
+#include "picture/PictureQt.h"
 #include "platform/AppPaths.h"
 #include "platform/Errors.h"
+#include "support/PictureTestHelpers.h"
 #include "support/TempDir.h"
 
 using uMultigame::kPictureTargetSize;

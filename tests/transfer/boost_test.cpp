@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "ConsoleStandIn.h"
 #include "RecordingDisplay.h"
 #include "UploadFixtures.h"
 #include "core/uLanguage.h"
 #include "platform/FtpClient.h"
+#include "support/ConsoleStandIn.h"
 #include "transfer/UploadEngine.h"
 
 namespace fs = std::filesystem;

@@ -6,8 +6,8 @@
 #include "RecordingDisplay.h"
 #include "UploadFixtures.h"
 #include "core/uLanguage.h"
-#include "ftp/PyFtpServer.h"
 #include "platform/FtpClient.h"
+#include "support/PyFtpServer.h"
 #include "transfer/UploadEngine.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 
 #include "RecordingDisplay.h"
 #include "UploadFixtures.h"
-#include "ftp/FakeFtpServer.h"
 #include "platform/FtpClient.h"
+#include "support/FakeFtpServer.h"
 #include "transfer/UploadEngine.h"
 
 using namespace fixtures;

@@ -1,8 +1,8 @@
 #include "platform/FtpClient.h"
 
-#include "ftp/FakeFtpServer.h"
-#include "ftp/FtpTestFiles.h"
-#include "ftp/PyFtpServer.h"
+#include "support/FakeFtpServer.h"
+#include "support/FtpTestFiles.h"
+#include "support/PyFtpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "builder/ImageChecker.h"
 #include "core/XDFSMakerUnit.h"
-#include "xiso/ImageFixture.h"
+#include "support/ImageChecker.h"
+#include "support/ImageFixture.h"
 
 TEST(ImageGame, SubFoldersFollowTheRecordsTablesFollowNames) {
   const auto dir = ScratchDir();

@@ -5,11 +5,11 @@
 #include <filesystem>
 #include <map>
 
-#include "builder/BuildHelpers.h"
 #include "core/uConfig.h"
 #include "core/uISOCreate.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "support/BuildHelpers.h"
 #include "support/ErrorOf.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include <filesystem>
 
-#include "builder/BuildHelpers.h"
-#include "builder/ImageChecker.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
+#include "support/BuildHelpers.h"
+#include "support/ImageChecker.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "ImageFixture.h"
+#include "support/ImageFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "builder/BuildHelpers.h"
-#include "builder/ImageChecker.h"
 #include "platform/Errors.h"
+#include "support/BuildHelpers.h"
+#include "support/ImageChecker.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
 #include "transfer/uFTP.h"
 
-#include "ftp/FtpTestFiles.h"
-#include "ftp/PyFtpServer.h"
 #include "platform/Errors.h"
-#include "xiso/ImageFixture.h"
+#include "support/FtpTestFiles.h"
+#include "support/ImageFixture.h"
+#include "support/PyFtpServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "multigame/picture/Picture.h"
+#include "picture/Picture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -8,9 +8,9 @@
 
 #include <set>
 
-#include "TestHelpers.h"
-#include "multigame/picture/PictureQt.h"
+#include "picture/PictureQt.h"
 #include "platform/Errors.h"
+#include "support/PictureTestHelpers.h"
 #include "support/TempDir.h"
 
 using zt::picture::FindPictureFormat;

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ImageFixture.h"
 #include "platform/Errors.h"
+#include "support/ImageFixture.h"
 
 namespace {
 

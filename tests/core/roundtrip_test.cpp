@@ -5,9 +5,9 @@
 
 #include <filesystem>
 
-#include "builder/BuildHelpers.h"
-#include "builder/ImageChecker.h"
 #include "core/uISOExtract.h"
+#include "support/BuildHelpers.h"
+#include "support/ImageChecker.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "multigame/picture/Picture.h"
+#include "picture/Picture.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "multigame/picture/PictureQt.h"
+#include "picture/PictureQt.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/TextCodec.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ImageFixture.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
+#include "support/ImageFixture.h"
 
 namespace fs = std::filesystem;
 

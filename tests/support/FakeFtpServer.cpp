@@ -1,4 +1,4 @@
-#include "ftp/FakeFtpServer.h"
+#include "support/FakeFtpServer.h"
 
 #include "platform/Errors.h"
 

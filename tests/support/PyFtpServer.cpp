@@ -1,4 +1,4 @@
-#include "ftp/PyFtpServer.h"
+#include "support/PyFtpServer.h"
 
 #include "platform/TcpStream.h"
 

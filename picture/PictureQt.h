@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "multigame/picture/Picture.h"
+#include "picture/Picture.h"
 
 namespace zt::picture {
 

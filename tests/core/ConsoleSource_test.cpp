@@ -2,15 +2,15 @@
 // pyftpdlib serving a folder (compared with the image built from the same folder locally) and
 // against the scripted server for hostile listings, short transfers and aborts.
 
-#include "builder/BuildHelpers.h"
 #include "core/uConfig.h"
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
-#include "ftp/FakeFtpServer.h"
-#include "ftp/FtpTestFiles.h"
-#include "ftp/PyFtpServer.h"
 #include "platform/Errors.h"
 #include "platform/ScriptedMessageBox.h"
+#include "support/BuildHelpers.h"
+#include "support/FakeFtpServer.h"
+#include "support/FtpTestFiles.h"
+#include "support/PyFtpServer.h"
 
 #include <gtest/gtest.h>
 

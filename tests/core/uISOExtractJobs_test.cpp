@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <map>
 
-#include "ImageFixture.h"
 #include "core/uConfig.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/Volume.h"
 #include "support/ErrorOf.h"
+#include "support/ImageFixture.h"
 
 namespace fs = std::filesystem;
 

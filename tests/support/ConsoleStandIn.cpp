@@ -1,4 +1,4 @@
-#include "ConsoleStandIn.h"
+#include "support/ConsoleStandIn.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
