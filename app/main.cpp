@@ -1,8 +1,8 @@
 // The program's entry: the application object with its title, the main window, the message loop.
-#include "app/AppStyle.h"
-#include "app/AppTitle.h"
-#include "app/QtMessageBox.h"
-#include "app/uMain.h"
+#include "app/seams/QtMessageBox.h"
+#include "app/shell/AppStyle.h"
+#include "app/shell/AppTitle.h"
+#include "app/shell/fMain.h"
 #include "platform/AppPaths.h"
 
 #include <QApplication>

@@ -34,5 +34,15 @@ for layer in $layers; do
     fi
   done < <(find "$top/$layer" -name '*.h' -o -name '*.cpp')
 done
+# Inside the window layer: tabs, dialogs and progress windows are handed what they need and never
+# reach into the shell that owns them.
+for part in tabs dialogs progress; do
+  [ -d "$top/app/$part" ] || continue
+  while IFS= read -r file; do
+    if grep -En '^[[:space:]]*#[[:space:]]*include[[:space:]]*"app/shell/' "$file" >/dev/null; then
+      echo "$file includes the shell"; fail=1
+    fi
+  done < <(find "$top/app/$part" -name '*.h' -o -name '*.cpp')
+done
 [ $fail -eq 0 ] && echo "layers are kept"
 exit $fail

@@ -1,0 +1,48 @@
+// The path field and its browse button.
+#include "support/QtTestMain.h"
+#include "support/ScriptedDialogs.h"
+
+#include "app/widgets/PathEdit.h"
+
+#include <QSignalSpy>
+
+class TPathEditTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void pathFieldsBrowseThroughTheDialogs() {
+    TScriptedDialogs dialogs;
+    TPathEdit folder(TPathEdit::Folder);
+    folder.InitialDir = QStringLiteral("/start");
+    QSignalSpy after(&folder, &TPathEdit::AfterDialog);
+    dialogs.answers << QStringLiteral("/chosen");
+    folder.Button()->click();
+    QCOMPARE(folder.text(), QStringLiteral("/chosen"));
+    QCOMPARE(after.count(), 1);
+    // Cancelled: the field keeps its text.
+    folder.Browse();
+    QCOMPARE(folder.text(), QStringLiteral("/chosen"));
+    QCOMPARE(dialogs.asked, (QStringList{"folder at /start", "folder at /chosen"}));
+
+    TPathEdit file(TPathEdit::File);
+    file.Filter = QStringLiteral("XDFS ISO (*.iso)|*.iso");
+    file.SetTypingAllowed(false);
+    QVERIFY(file.Edit()->isReadOnly());
+    dialogs.answers << QStringLiteral("/i/a.iso");
+    file.Browse();
+    QCOMPARE(file.text(), QStringLiteral("/i/a.iso"));
+    QVERIFY(dialogs.asked.last().startsWith(QStringLiteral("open XDFS ISO (*.iso)|*.iso")));
+
+    // With its own handler the field runs no dialog.
+    TPathEdit owned(TPathEdit::File);
+    owned.SetOwnDialog(false);
+    QSignalSpy clicked(&owned, &TPathEdit::ButtonClicked);
+    int asked = int(dialogs.asked.size());
+    owned.Button()->click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(int(dialogs.asked.size()), asked);
+  }
+};
+
+ZT_QTEST(TPathEditTest)
+
+#include "PathEdit_test.moc"
