@@ -372,6 +372,39 @@ TEST_F(FakeServerTest, OnlyCompletionRepliesEndATransfer) {
   }
 }
 
+// Servers end a transfer with 225, 226 or 250; each one ends every kind of transfer, in both modes.
+TEST_F(FakeServerTest, EachCompletionCodeEndsListingsDownloadsAndStores) {
+  std::string dir = FreshTestFolder("completion-codes");
+  Server.SetFile("/a.bin", "abc");
+  Server.SetListing("/", "-rw-r--r-- 1 x x 3 Jan 01 2020 a.bin\r\n");
+  for (const char* final : {"225 Closing data connection", "226 Transfer complete", "250 Done"}) {
+    for (bool passive : {true, false}) {
+      SCOPED_TRACE(std::string(final) + (passive ? " passive" : " active"));
+      Server.TransferComplete = final;
+      Client.Passive = passive;
+      Login();
+      Client.List();
+      ASSERT_EQ(Client.DirectoryListing().size(), 1u);
+      std::string got;
+      EXPECT_EQ(Client.Get("a.bin", [&](const char* p, size_t n) { got.append(p, n); }), 3u);
+      EXPECT_EQ(got, "abc");
+      EXPECT_EQ(Client.Get("a.bin", dir + "/a.bin", true), 3u);
+      EXPECT_EQ(ReadFile(dir + "/a.bin"), "abc");
+      Client.PutStreamWindow(
+          "STOR /b.bin",
+          [](void* p, size_t n) {
+            std::memset(p, 'b', n);
+            return n;
+          },
+          5);
+      EXPECT_EQ(Server.File("/b.bin"), "bbbbb");
+      // every final reply was taken as the transfer's own: the next command reads its own reply
+      EXPECT_EQ(Client.RetrieveCurrentDir(), "/");
+      Client.Disconnect();
+    }
+  }
+}
+
 TEST_F(FakeServerTest, PreliminaryRepliesAreCheckedAndARefusalKeepsTheConnection) {
   Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
     if (verb == "RETR" && arg == "p110") {
@@ -582,6 +615,31 @@ TEST(RealServer, WrongPasswordIsRefused) {
   other.Password = "wrong";
   EXPECT_THROW(other.Connect(), EFtpReplyError);
   EXPECT_FALSE(other.Connected());
+}
+
+// The first python3 on the PATH may be another interpreter (a pyenv or virtual environment without
+// pyftpdlib); the server is started with the one the build found.
+TEST(RealServer, StartsWhateverPythonComesFirstOnThePath) {
+  const std::string bin = FreshTestFolder("other-python");
+  WriteFile(bin + "/python3", "#!/bin/sh\nexit 1\n");
+  fs::permissions(bin + "/python3", fs::perms::owner_all);
+  const char* was = std::getenv("PATH");
+  const std::string saved = was ? was : "";
+  ::setenv("PATH", (bin + ":" + saved).c_str(), 1);
+  std::string error;
+  try {
+    TPyFtpServer server(FreshTestFolder("other-python-root"));
+    TFtpClient client;
+    client.Host = "127.0.0.1";
+    client.Port = server.Port();
+    client.Username = server.User;
+    client.Password = server.Password;
+    client.Connect(FtpConnectTimeoutMs(5));
+  } catch (const std::exception& e) {
+    error = e.what();
+  }
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(error, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, RealServerTest, ::testing::Values(true, false),

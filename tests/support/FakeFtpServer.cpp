@@ -190,7 +190,7 @@ void TFakeFtpServer::Default(TFakeFtpSession& s, const std::string& verb, const 
     std::string text = Listing(s.Cwd).value_or("");
     data.SendAll(text.data(), text.size(), kDataWait);
     data.Close();
-    s.Reply("226 Transfer complete");
+    s.Reply(TransferComplete);
   } else if (verb == "RETR") {
     auto content = File(s.Resolve(arg));
     if (!content) {
@@ -204,13 +204,13 @@ void TFakeFtpServer::Default(TFakeFtpSession& s, const std::string& verb, const 
       return;
     }
     data.Close();
-    s.Reply("226 Transfer complete");
+    s.Reply(TransferComplete);
   } else if (verb == "STOR") {
     s.Reply("150 Opening data connection");
     TTcpStream data = s.OpenData();
     std::string bytes = s.ReadAll(data);
     SetFile(s.Resolve(arg), bytes);
-    s.Reply("226 Transfer complete");
+    s.Reply(TransferComplete);
   } else if (verb == "MKD") {
     s.Reply("257 \"" + s.Resolve(arg) + "\" created");
   } else if (verb == "RMD" || verb == "DELE") {

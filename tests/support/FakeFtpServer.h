@@ -53,6 +53,8 @@ class TFakeFtpServer {
   std::string User = "xbox";
   std::string Password = "xbox";
   std::string PasvAddress = "127,0,0,1";  // what the 227 reply names
+  // The reply that ends LIST, RETR and STOR (servers differ: 225, 226 and 250 all mean done).
+  std::string TransferComplete = "226 Transfer complete";
   THandler Handler;
 
   void SetFile(const std::string& path, const std::string& content);

@@ -20,6 +20,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The interpreter the build found with pyftpdlib; never the first python3 on the PATH.
+const char kPython[] = ZT_PYFTPDLIB_PYTHON;
+
 // The server runs on a listening socket made here and handed down as fd 3, so no other program can
 // take its port between a free-port check and the server's own bind.
 const char kServe[] =
@@ -92,7 +95,7 @@ TPyFtpServer::TPyFtpServer(std::string root) : FRoot(std::move(root)) {
       ::fcntl(3, F_SETFD, 0);  // kept across exec
     else
       ::dup2(listener, 3);  // the copy is kept across exec
-    ::execl("/usr/bin/python3", "python3", "-c", kServe, User.c_str(), Password.c_str(), FRoot.c_str(),
+    ::execl(kPython, kPython, "-c", kServe, User.c_str(), Password.c_str(), FRoot.c_str(),
             static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -112,7 +115,8 @@ TPyFtpServer::TPyFtpServer(std::string root) : FRoot(std::move(root)) {
     ::waitpid(FPid, nullptr, 0);
     FPid = -1;
   }
-  throw std::runtime_error("pyftpdlib did not start (is python3-pyftpdlib installed?)");
+  throw std::runtime_error(std::string("pyftpdlib did not start under ") + kPython +
+                           " (is python3-pyftpdlib installed?)");
 }
 
 TPyFtpServer::~TPyFtpServer() {
