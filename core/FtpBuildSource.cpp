@@ -62,7 +62,7 @@ class TConsoleSource : public TBuildSource {
     if (Depth(path) > kMaxDepth) {
       throw EZevroError("\"" + path + "\" lies too deep on the console");
     }
-    if (!Client.Connected()) Client.Connect();  // no time-out here
+    if (!Client.Connected()) Reconnect();
     Client.ChangeDir(path);
     Client.List();
     if (!Client.Connected()) {
@@ -85,7 +85,7 @@ class TConsoleSource : public TBuildSource {
     if (builder.Abort) return false;
     builder.CurrentName = file.SourcePath;
     builder.CurrentFileSize = file.Size;
-    if (!Client.Connected()) Client.Connect();
+    if (!Client.Connected()) Reconnect();
     TImageOutput& out = builder.Output();
     // What goes into the image is what arrived, and it must be what the table announces.
     uint64_t fetched = 0;
@@ -107,6 +107,9 @@ class TConsoleSource : public TBuildSource {
   }
 
  private:
+  // A connection lost between steps is made again under the same time-out rule as the first.
+  void Reconnect() { Client.Connect(FtpConnectTimeoutMs(Config.FTP.Timeout)); }
+
   // Reports work of a running fetch; an abort ends it (and the build) with the silent abort.
   void FtpWork(uint64_t count) {
     if (B.Abort) {

@@ -260,6 +260,22 @@ void TFtpClient::RequireConnected() {
   if (!FControl.IsOpen()) throw EZevroError("Not connected");
 }
 
+int TFtpClient::ControlWaitMs() {
+  if (!FLoginDeadline) return Bound(ReadTimeoutMs);
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*FLoginDeadline -
+                                                                          std::chrono::steady_clock::now());
+  if (left.count() <= 0) LoginTimedOut();
+  return static_cast<int>(left.count());
+}
+
+void TFtpClient::LoginTimedOut() {
+  Lost();
+  const int ms = FLoginTimeoutMs;
+  const std::string within = ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+  throw EZevroError("The FTP server at " + Host + ":" + std::to_string(Port) +
+                    " did not complete the login within " + within);
+}
+
 void TFtpClient::Lost() {
   bool was = FControl.IsOpen() && FAnnounced;
   FControl.Close();
@@ -298,8 +314,9 @@ bool TFtpClient::ReadLine(std::string& line) {
     char buf[4096];
     size_t n = 0;
     try {
-      n = FControl.Receive(buf, sizeof buf, Bound(ReadTimeoutMs));
+      n = FControl.Receive(buf, sizeof buf, ControlWaitMs());
     } catch (const EZevroError&) {
+      if (FLoginDeadline && std::chrono::steady_clock::now() >= *FLoginDeadline) LoginTimedOut();
       Lost();  // a late answer would be taken for the next command's
       throw;
     }
@@ -353,8 +370,9 @@ void TFtpClient::WriteLine(const std::string& line) {
   RequireConnected();
   std::string wire = line + "\r\n";
   try {
-    FControl.SendAll(wire.data(), wire.size(), Bound(ReadTimeoutMs));
+    FControl.SendAll(wire.data(), wire.size(), ControlWaitMs());
   } catch (const EZevroError&) {
+    if (FLoginDeadline && std::chrono::steady_clock::now() >= *FLoginDeadline) LoginTimedOut();
     Lost();
     throw;
   }
@@ -367,8 +385,15 @@ const TFtpReply& TFtpClient::SendCmd(const std::string& line, std::initializer_l
 
 void TFtpClient::Connect(int connectTimeoutMs) {
   if (FControl.IsOpen()) Lost();
+  // The time-out bounds the whole connect: a server that accepts and never greets, or stalls in the
+  // login, is given up when it runs out, not after the longer wait for later replies.
+  const auto start = std::chrono::steady_clock::now();
   FControl = TTcpStream::Connect(Host, Port, connectTimeoutMs);
   FInBuffer.clear();
+  if (connectTimeoutMs > 0) {
+    FLoginDeadline = start + std::chrono::milliseconds(connectTimeoutMs);
+    FLoginTimeoutMs = connectTimeoutMs;
+  }
   try {
     ReadReply({120, 220});
     if (FLastReply.Code == 120) ReadReply({220});
@@ -376,9 +401,11 @@ void TFtpClient::Connect(int connectTimeoutMs) {
     if (FLastReply.Code == 331) SendCmd("PASS " + Password, {230, 202});
     SendCmd("TYPE I", {200});  // binary: a standard server would rewrite line ends under TYPE A
   } catch (...) {
+    FLoginDeadline.reset();
     Lost();
     throw;
   }
+  FLoginDeadline.reset();
   FAnnounced = true;
   if (OnConnectionChanged) OnConnectionChanged(true);
 }

@@ -6,9 +6,11 @@
 #include "platform/Errors.h"
 #include "platform/TcpStream.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -82,7 +84,9 @@ class TFtpClient {
   // Connected (true) and disconnected (false), also when the server's close is noticed.
   std::function<void(bool connected)> OnConnectionChanged;
 
-  // Connects and logs in (greeting 220, USER, PASS, TYPE I). ConnectTimeoutMs ≤ 0: no connect time-out.
+  // Connects and logs in (greeting 220, USER, PASS, TYPE I). ConnectTimeoutMs bounds all of it, the
+  // greeting and the login replies included; ≤ 0: no connect time-out (each reply then waits up to
+  // ReadTimeoutMs).
   void Connect(int connectTimeoutMs = 0);
   // Closes the control connection without QUIT.
   void Disconnect();
@@ -135,6 +139,10 @@ class TFtpClient {
 
  private:
   void RequireConnected();
+  // How long the next wait on the control connection may take: what is left of the connect time-out
+  // while logging in, ReadTimeoutMs after.
+  int ControlWaitMs();
+  [[noreturn]] void LoginTimedOut();
   void CheckLine(const std::string& line) const;
   bool ReadLine(std::string& line);
   void Lost();
@@ -151,6 +159,8 @@ class TFtpClient {
   [[noreturn]] void FailExchange(TTcpStream& data, bool owed, TFtpWorkMode mode);
 
   TTcpStream FControl;
+  std::optional<std::chrono::steady_clock::time_point> FLoginDeadline;  // set only inside Connect
+  int FLoginTimeoutMs = 0;
   bool FAnnounced = false;  // the connected notification went out
   std::string FInBuffer;    // control bytes read but not yet taken as lines
   TFtpReply FLastReply;

@@ -183,4 +183,25 @@ TEST_F(FakeConsoleSourceTest, ConnectionFailuresReachTheCaller) {
   EXPECT_FALSE(fs::exists(Out / "g.iso"));
 }
 
+// The Timeout setting bounds the whole connect with login, for the build and for the measuring.
+TEST_F(FakeConsoleSourceTest, ASilentServerIsGivenUpAfterTheTimeOut) {
+  Server.SilentGreeting = true;
+  Config.FTP.Timeout = 1;
+  for (bool build : {true, false}) {
+    SCOPED_TRACE(build ? "build" : "measure");
+    const auto start = std::chrono::steady_clock::now();
+    std::string error;
+    if (build) {
+      error = ErrorOf([&] { Build(); });
+    } else {
+      TcISOHolder queue;
+      error = ErrorOf([&] { queue.AddJob("/G", Out.Path(), "g", true); });
+      EXPECT_EQ(queue.Count(), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+    EXPECT_NE(error.find("login within 1 s"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(Out / "g.iso"));
+  }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -172,6 +173,39 @@ TEST_F(FakeServerTest, SilentServerTimesOut) {
   EXPECT_THROW(Client.Connect(), EZevroError);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
   EXPECT_FALSE(Client.Connected());
+}
+
+// The connect time-out bounds the greeting and the login too; the longer wait is for later replies.
+TEST_F(FakeServerTest, ConnectTimeOutCoversTheGreetingAndTheLogin) {
+  struct TCase {
+    const char* Swallowed;  // the command the server never answers ("" = not even the greeting)
+  };
+  for (const TCase& c : {TCase{""}, TCase{"USER"}, TCase{"PASS"}, TCase{"TYPE"}}) {
+    SCOPED_TRACE(c.Swallowed);
+    Server.SilentGreeting = *c.Swallowed == 0;
+    const std::string swallowed = c.Swallowed;
+    Server.Handler = [swallowed](TFakeFtpSession&, const std::string& verb, const std::string&) {
+      return verb == swallowed;
+    };
+    Client.ReadTimeoutMs = 120000;
+    const auto start = std::chrono::steady_clock::now();
+    const std::string error = ErrorOf([&] { Client.Connect(700); });
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(error.find("127.0.0.1:" + std::to_string(Server.Port())), std::string::npos) << error;
+    EXPECT_NE(error.find("login within 700 ms"), std::string::npos) << error;
+    EXPECT_FALSE(Client.Connected());
+  }
+  // After the login the connect time-out no longer counts: a slow reply within ReadTimeoutMs is fine.
+  Server.SilentGreeting = false;
+  Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+    if (verb != "NOOP") return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    s.Reply("200 Slow but fine");
+    return true;
+  };
+  Client.ReadTimeoutMs = 5000;
+  Client.Connect(500);
+  EXPECT_EQ(Client.SendCmd("NOOP", {200}).Code, 200);
 }
 
 TEST_F(FakeServerTest, SilentAfterACommandTimesOutAndDisconnects) {
