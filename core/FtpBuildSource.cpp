@@ -63,8 +63,10 @@ class TConsoleSource : public TBuildSource {
       throw EZevroError("\"" + path + "\" lies too deep on the console");
     }
     if (!Client.Connected()) Reconnect();
-    Client.ChangeDir(path);
-    Client.List();
+    OnConsolePath(path, [&] {
+      Client.ChangeDir(path);
+      Client.List();
+    });
     if (!Client.Connected()) {
       throw EZevroError("The connection to the console was lost while \"" + path + "\" was listed");
     }
@@ -89,10 +91,12 @@ class TConsoleSource : public TBuildSource {
     TImageOutput& out = builder.Output();
     // What goes into the image is what arrived, and it must be what the table announces.
     uint64_t fetched = 0;
-    Client.Get(file.SourcePath, [&](const char* data, size_t n) {
-      if (fetched + n > file.Size) SizeChanged(file);
-      out.Append(data, n);
-      fetched += n;
+    OnConsolePath(file.SourcePath, [&] {
+      Client.Get(file.SourcePath, [&](const char* data, size_t n) {
+        if (fetched + n > file.Size) SizeChanged(file);
+        out.Append(data, n);
+        fetched += n;
+      });
     });
     if (fetched != file.Size) SizeChanged(file);
     uint64_t received = fetched;
@@ -149,12 +153,16 @@ std::unique_ptr<TBuildSource> MakeConsoleBuildSource(TXBOX_FILESYSTEM& builder,
 
 namespace {
 
-// Walks a console folder: Folder relative to the current one below the top; sizes of files and links
-// add up, folders are walked after the folder's own files, then back up with "CWD ..".
-void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, int depth) {
-  if (depth > kMaxDepth) throw EZevroError("\"" + folder + "\" lies too deep on the console");
-  client.ChangeDir(folder);
-  client.List();
+// Walks a console folder: Folder relative to the current one below the top (`where` is its whole
+// path, for messages); sizes of files and links add up, folders are walked after the folder's own
+// files, then back up with "CWD ..".
+void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, const std::string& where,
+                     int depth) {
+  if (depth > kMaxDepth) throw EZevroError("\"" + where + "\" lies too deep on the console");
+  OnConsolePath(where, [&] {
+    client.ChangeDir(folder);
+    client.List();
+  });
   std::vector<std::string> folders;
   uint64_t files = 0;
   for (const TFtpListItem* item : ListedItems(client)) {
@@ -166,8 +174,8 @@ void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, 
     }
   }
   job.FileCount += files;
-  for (const std::string& name : folders) SumRemoteFolder(client, job, name, depth + 1);
-  client.ChangeDir("..");
+  for (const std::string& name : folders) SumRemoteFolder(client, job, name, Sep(where) + name, depth + 1);
+  OnConsolePath(where, [&] { client.ChangeDir(".."); });
 }
 
 }  // namespace
@@ -175,6 +183,6 @@ void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, 
 void MeasureConsoleFolder(TcISO& job) {
   TFtpClient client;
   SetUpClient(client, 0);
-  SumRemoteFolder(client, job, job.Source, 0);
+  SumRemoteFolder(client, job, job.Source, job.Source, 0);
   client.Disconnect();
 }

@@ -234,6 +234,15 @@ void CheckSafeListedName(std::string_view name) {
   }
 }
 
+std::string ConsolePathMessage(const std::string& consolePath, const std::exception& error) {
+  const std::string named = Quoted(Printable(consolePath));
+  const std::string text = error.what();
+  if (text.compare(0, named.size(), named) == 0) return text;
+  const auto* reply = dynamic_cast<const EFtpReplyError*>(&error);
+  const bool codeShown = text.compare(0, 22, "The FTP server replied") == 0;
+  return named + " " + (reply && !codeShown ? std::to_string(reply->Code) + " " : "") + text;
+}
+
 int FtpConnectTimeoutMs(int timeoutSeconds) {
   if (timeoutSeconds < 1) return 0;
   if (timeoutSeconds > INT_MAX / 1000) {

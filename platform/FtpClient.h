@@ -56,6 +56,24 @@ void CheckSafeListedName(std::string_view name);
 // milliseconds do not fit a signed 32-bit number.
 int FtpConnectTimeoutMs(int timeoutSeconds);
 
+// The message of an FTP or system error that ends a job, naming the console path the job was working
+// on first and then the server's reason (with its reply code) or the system's: "\"/E/games/x\" 550
+// Failed to open file.". An error whose message names that path first already is kept as it is.
+std::string ConsolePathMessage(const std::string& consolePath, const std::exception& error);
+
+// Runs one step on a console path; an error leaving it is raised again with ConsolePathMessage, a
+// reply error as a reply error with its code. The silent abort passes unchanged.
+template <class F>
+decltype(auto) OnConsolePath(const std::string& consolePath, F&& step) {
+  try {
+    return std::forward<F>(step)();
+  } catch (const EFtpReplyError& e) {
+    throw EFtpReplyError(e.Code, ConsolePathMessage(consolePath, e));
+  } catch (const EZevroError& e) {
+    throw EZevroError(ConsolePathMessage(consolePath, e));
+  }
+}
+
 enum class TFtpWorkMode { Read, Write };
 
 class TFtpClient {

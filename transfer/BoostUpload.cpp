@@ -56,7 +56,7 @@ void TUploadEngine::CheckLocalFileSizes(const TFTPFileList& job) {
 void TUploadEngine::JobConnection(const TFTPFileList& job) {
   if (FClient.Connected()) FClient.Disconnect();
   FClient.Connect(FtpConnectTimeoutMs(FTimeoutSeconds));
-  FClient.ChangeDir(job.Kind == 1 ? ImageJobParent(job.BoxDir) : job.BoxDir);
+  ChangeDir(job.Kind == 1 ? ImageJobParent(job.BoxDir) : job.BoxDir);
 }
 
 int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
@@ -82,13 +82,15 @@ void TUploadEngine::BoostStream(
   TTcpStream link;
   try {
     JobConnection(job);
-    const int port = SendBoostList(list);
+    const int port = OnConsolePath(job.BoxDir, [&] { return SendBoostList(list); });
     display.SetCaption("FTP - Connecting");
     const std::string local = FClient.LocalAddress();
     const std::string host = FClient.Host;
     FClient.Disconnect();
     // from the control connection's own address and the fixed port the console expects
-    link = TTcpStream::Connect(host, port, 0, local, port + 10, /*reuseAddress=*/true);
+    link = OnConsolePath(job.BoxDir, [&] {
+      return TTcpStream::Connect(host, port, 0, local, port + 10, /*reuseAddress=*/true);
+    });
     display.SetCaption("FTP - Transfering");
     std::vector<char> buf(kUploadPiece);
     std::string folder;
@@ -101,14 +103,16 @@ void TUploadEngine::BoostStream(
       FProgress.StartFile(r.Name, folder + r.Name, uint64_t(r.Size));
       startFile(i);
       uint64_t done = 0;
-      while (done < uint64_t(r.Size)) {
-        std::size_t want = std::size_t(std::min<uint64_t>(kUploadPiece, uint64_t(r.Size) - done));
-        std::size_t got = read(i, buf.data(), want, done);
-        if (got == 0) throw EZevroError("No data to read");
-        link.SendAll(buf.data(), got, FClient.ReadTimeoutMs);
-        done += got;
-        FProgress.Piece(done, done == uint64_t(r.Size));
-      }
+      OnConsolePath(folder + r.Name, [&] {
+        while (done < uint64_t(r.Size)) {
+          std::size_t want = std::size_t(std::min<uint64_t>(kUploadPiece, uint64_t(r.Size) - done));
+          std::size_t got = read(i, buf.data(), want, done);
+          if (got == 0) throw EZevroError("No data to read");
+          link.SendAll(buf.data(), got, FClient.ReadTimeoutMs);
+          done += got;
+          FProgress.Piece(done, done == uint64_t(r.Size));
+        }
+      });
       FProgress.FileDone(done);
     }
   } catch (...) {

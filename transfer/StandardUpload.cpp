@@ -39,14 +39,21 @@ bool TUploadEngine::RemoteNameExists(std::string path) {
   return false;
 }
 
-void TUploadEngine::MakeFolderWhenMissing(const std::string& name, const std::string& path) {
-  if (!RemoteNameExists(name)) FClient.SendCmd("MKD " + path, {200, 250, 257});
+void TUploadEngine::MakeFolderWhenMissing(const std::string& name, const std::string& path,
+                                          const std::string& shown) {
+  OnConsolePath(shown, [&] {
+    if (!RemoteNameExists(name)) FClient.SendCmd("MKD " + path, {200, 250, 257});
+  });
+}
+
+void TUploadEngine::ChangeDir(const std::string& path, const std::string& shown) {
+  OnConsolePath(shown.empty() ? path : shown, [&] { FClient.ChangeDir(path); });
 }
 
 void TUploadEngine::CheckFolderTarget(const TFTPFileList& job) {
   // a bulk job before this one ended with the client disconnected
   if (!FClient.Connected()) FClient.Connect(FtpConnectTimeoutMs(FTimeoutSeconds));
-  FClient.ChangeDir(job.BoxDir);
+  ChangeDir(job.BoxDir);
   if (LowerAscii(WithSlash(FClient.RetrieveCurrentDir())) != LowerAscii(job.BoxDir))
     throw EZevroError("Failed to Retrieve XBox TargetDir");
   FParent = LocalParent(JobFolder(job.Path));
@@ -61,8 +68,9 @@ void TUploadEngine::UploadFolderJob(TFTPFileList& job) {
   CheckLocalFileSizes(job);  // before anything is sent
   InstallWorkHandler();
   const std::string name = LastPart(folder);
-  MakeFolderWhenMissing(name, name);
-  FClient.ChangeDir(name);
+  const std::string shown = job.BoxDir + name;
+  MakeFolderWhenMissing(name, name, shown);
+  ChangeDir(name, shown);
   if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/"))
     throw EZevroError("failed rootfolder");
   UploadFolderTree(job, 0, folder);
@@ -78,22 +86,22 @@ void TUploadEngine::UploadFolderTree(TFTPFileList& job, int32_t id, std::string 
     if (e.ParentId != id) continue;
     const std::string n = EntryName(e);
     if (e.IsFolder()) {
-      FClient.ChangeDir(level);
+      ChangeDir(level);
       const std::string r = ConsoleForm(FBoxDir + RemoveFirst(dir, FParent) + n);
-      MakeFolderWhenMissing(r, r);
-      FClient.ChangeDir(r);
+      MakeFolderWhenMissing(r, r, r);
+      ChangeDir(r);
       if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(LevelFolder(dir + n + "/")))
         throw EZevroError("Failed creating folder" + FBoxDir + n);
       UploadFolderTree(job, e.FolderId, dir + n + "/");
       continue;
     }
-    if (LowerAscii(FClient.RetrieveCurrentDir()) != LowerAscii(level)) {
-      FClient.ChangeDir(level);
+    if (LowerAscii(OnConsolePath(level, [&] { return FClient.RetrieveCurrentDir(); })) != LowerAscii(level)) {
+      ChangeDir(level);
       if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(level))
         throw EZevroError("Retrieve: \"" + level + "\" Failed");
     }
     FProgress.StartFile(dir + n, level + n, e.FileSize);
-    FClient.Put(dir + n, level + n);
+    OnConsolePath(level + n, [&] { FClient.Put(dir + n, level + n); });
     FProgress.FileDone(e.FileSize);
   }
 }
@@ -102,10 +110,10 @@ void TUploadEngine::UploadImageJob(TFTPFileList& job) {
   FBoxDir = job.BoxDir;
   CheckEntryNames(job.Entries());
   InstallWorkHandler();
-  FClient.ChangeDir(ImageJobParent(job.BoxDir));
+  ChangeDir(ImageJobParent(job.BoxDir));
   const std::string t = LastPart(job.BoxDir);
-  MakeFolderWhenMissing(t, t);
-  FClient.ChangeDir(job.BoxDir);
+  MakeFolderWhenMissing(t, t, job.BoxDir);
+  ChangeDir(job.BoxDir);
   if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir))
     throw EZevroError("Failed to retrieve" + job.BoxDir);
   UploadImageTree(job, 0, job.BoxDir);
@@ -120,10 +128,10 @@ void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string f
     if (e.ParentId != id) continue;
     const std::string n = EntryName(e);
     if (e.IsFolder()) {
-      FClient.ChangeDir(folder);
+      ChangeDir(folder);
       const std::string x = folder + n;
-      MakeFolderWhenMissing(x, x);
-      FClient.ChangeDir(x);
+      MakeFolderWhenMissing(x, x, x);
+      ChangeDir(x);
       if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(x))
         throw EZevroError("Failed creating folder" + FBoxDir + n);
       UploadImageTree(job, e.FolderId, x);  // a folder without a table (-1) has nothing below it
@@ -140,12 +148,14 @@ void TUploadEngine::UploadImageFile(TFTPFileList& job, const std::string& remote
   AbortPoint(job);
   TFileStream image = TFileStream::OpenRead(job.Path);
   image.Seek(sector * xdvdfs::kSectorSize);
-  if (size == 0)
-    FClient.PutEmpty(remote);
-  else
-    FClient.PutStreamWindow(
-        "STOR " + remote, [&image](void* data, size_t want) -> size_t { return image.Read(data, want); },
-        size);
+  OnConsolePath(remote, [&] {
+    if (size == 0)
+      FClient.PutEmpty(remote);
+    else
+      FClient.PutStreamWindow(
+          "STOR " + remote, [&image](void* data, size_t want) -> size_t { return image.Read(data, want); },
+          size);
+  });
 }
 
 }  // namespace upload

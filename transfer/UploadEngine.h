@@ -60,7 +60,9 @@ class TUploadEngine {
   void UploadImageTree(TFTPFileList& job, int32_t id, std::string folder);
   void UploadImageFile(TFTPFileList& job, const std::string& remote, uint64_t sector, uint64_t size);
   bool RemoteNameExists(std::string path);
-  void MakeFolderWhenMissing(const std::string& name, const std::string& path);
+  // `shown` is the console path an error names.
+  void MakeFolderWhenMissing(const std::string& name, const std::string& path, const std::string& shown);
+  void ChangeDir(const std::string& path, const std::string& shown = "");
   std::string LevelFolder(const std::string& dir) const;
 
   TFtpClient& FClient;

@@ -104,6 +104,18 @@ TEST_F(PyConsoleSourceTest, ProgressDuringAndAfterEachFetch) {
   EXPECT_EQ(console.B.BytesWritten, 6144u + 2048u + 100352u + 2048u);
 }
 
+// A link to a folder is listed as a link, taken as a file and refused by the server when fetched: the
+// error names the console path, then the server's reason.
+TEST_F(PyConsoleSourceTest, AFailedFetchNamesTheConsolePath) {
+  std::string game = MakeGame("Linked");
+  fs::create_directory_symlink(game + "/Media", game + "/MediaLink");
+  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TTempDir out("console-linked");
+  TRecordingBuilder console;
+  const std::string error = ErrorOf([&] { console.B.CreateImage(out / "l.iso", "/Linked", true); });
+  EXPECT_EQ(error.rfind("\"/Linked/MediaLink\" 550 ", 0), 0u) << error;
+}
+
 TEST_F(PyConsoleSourceTest, CreationQueueMeasuresAConsoleFolder) {
   std::string game = MakeGame("Measure");
   UseServer(Server->Port(), Server->User, Server->Password, true);
@@ -114,7 +126,8 @@ TEST_F(PyConsoleSourceTest, CreationQueueMeasuresAConsoleFolder) {
   EXPECT_EQ(queue.GetJob(0)->TotalSize, 5000u + 2048u + 0u + 100000u + 1u);
   EXPECT_EQ(queue.GetJob(0)->FileCount, 5u);
 
-  EXPECT_NE(ErrorOf([&] { queue.AddJob("/NoSuchFolder", target.Path(), "other", true); }), "");
+  const std::string error = ErrorOf([&] { queue.AddJob("/NoSuchFolder", target.Path(), "other", true); });
+  EXPECT_EQ(error.rfind("\"/NoSuchFolder\" 550 ", 0), 0u) << error;  // the path, then the server's reason
   EXPECT_EQ(queue.Count(), 1);
 }
 

@@ -206,7 +206,7 @@ TEST_F(BoostUpload, FailuresEndTheJobWithAnError) {
   cases.back().options.PortText = [](int p) { return "a b c " + std::to_string(p); };
   cases.push_back({"refused", TConsoleStandIn::TOptions(), "Connection refused"});
   cases.back().options.RefuseData = true;
-  cases.push_back({"dropped", TConsoleStandIn::TOptions(), ""});
+  cases.push_back({"dropped", TConsoleStandIn::TOptions(), "\"/E/games/Big/big.bin\" The connection to "});
   cases.back().options.CloseDataAfter = 1 << 20;
 
   WriteFile(FSource / "Big" / "big.bin", Pattern(32 << 20, 9));
@@ -263,7 +263,7 @@ TEST_F(BoostUpload, AThreeGiBFileIsAnnouncedWholeAndAShortImageFails) {
     Run(job);
     ADD_FAILURE() << "no error";
   } catch (const EZevroError& e) {
-    EXPECT_STREQ(e.what(), "No data to read");
+    EXPECT_STREQ(e.what(), "\"/E/games/Demo/big.bin\" No data to read");
   }
   ASSERT_TRUE(FConsole->WaitJobs(1));
   const auto result = FConsole->Jobs().at(0);

@@ -233,3 +233,84 @@ TEST(StandardUploadWire, FolderChecksFailWithTheirMessages) {
     }
   }
 }
+
+// A server's refusal or a broken connection ends the job with an error that names the console path
+// it was working on first, then the server's or the system's reason.
+TEST(StandardUploadWire, FaultsNameTheConsolePathThenTheReason) {
+  auto source = ScratchDir("source");
+  WriteFile(source / "Demo" / "default.xbe", Pattern(4 << 20, 1));
+  WriteFile(source / "Demo" / "media" / "intro.bik", "x");
+  auto image = source / "demo.iso";
+  auto entries = WriteImage(image, {{0, "media", "", 1}, {1, "a.bin", Pattern(4 << 20, 2)}});
+  struct Case {
+    const char* name;
+    bool imageJob;
+    std::function<bool(TFakeFtpSession&, const std::string&, const std::string&)> handler;
+    std::string start;  // the message begins with this
+  } cases[] = {
+      {"store refused", false,
+       [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+         if (verb != "STOR") return false;
+         s.Reply("553 Could not create file.");
+         return true;
+       },
+       "\"/E/games/Demo/default.xbe\" 553 Could not create file."},
+      {"data connection dropped", false,
+       [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+         if (verb != "STOR") return false;
+         s.Reply("150 Go");
+         s.OpenData().Close();  // gone before the bytes
+         s.Reply("426 Connection closed; transfer aborted.");
+         return true;
+       },
+       "\"/E/games/Demo/default.xbe\" "},
+      {"folder refused", false,
+       [](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
+         if (verb != "CWD" || arg != "Demo") return false;
+         s.Reply("550 Failed to change directory.");
+         return true;
+       },
+       "\"/E/games/Demo\" 550 Failed to change directory."},
+      {"image folder not made", true,
+       [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+         if (verb != "MKD" || s.Cwd != "/E/games/Demo") return false;
+         s.Reply("550 Permission denied.");
+         return true;
+       },
+       "\"/E/games/Demo/media\" 550 Permission denied."},
+      {"image file cut off", true,
+       [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+         if (verb != "STOR") return false;
+         s.Reply("150 Go");
+         s.OpenData().Close();
+         s.Drop();
+         return true;
+       },
+       "\"/E/games/Demo/media/a.bin\" "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFakeFtpServer server;
+    server.Handler = c.handler;
+    TFtpClient client;
+    LogIn(client, server);
+    TRecordingDisplay display;
+    upload::TUploadProgress progress(display);
+    upload::TUploadEngine engine(client, progress, 0);
+    std::string error;
+    try {
+      if (c.imageJob) {
+        TFTPFileList job = ImageJob(image, "/E/games/Demo/", entries);
+        engine.UploadImageJob(job);
+      } else {
+        TFTPFileList job = FolderJob(source / "Demo", "/E/games/");
+        engine.CheckFolderTarget(job);
+        engine.UploadFolderJob(job);
+      }
+    } catch (const EZevroError& e) {
+      error = e.what();
+    }
+    EXPECT_EQ(error.rfind(c.start, 0), 0u) << error;
+    EXPECT_GE(error.size(), c.start.size() + (c.start.back() == ' ' ? 1 : 0)) << error;  // a reason follows
+  }
+}
