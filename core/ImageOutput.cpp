@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-TImageOutput::TImageOutput(TFileStream stream) : FStream(std::move(stream)), FBuffer(kBufferSize) {}
+TImageOutput::TImageOutput(TFileStream& stream) : FStream(stream), FBuffer(kBufferSize) {}
 
 void TImageOutput::Flush() {
   if (FFill == 0) return;

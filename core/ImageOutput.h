@@ -14,7 +14,8 @@ class TImageOutput {
  public:
   static constexpr size_t kBufferSize = 1 << 20;
 
-  explicit TImageOutput(TFileStream stream);
+  // Writes to `stream`, which outlives it.
+  explicit TImageOutput(TFileStream& stream);
   TImageOutput(const TImageOutput&) = delete;
   TImageOutput& operator=(const TImageOutput&) = delete;
 
@@ -32,7 +33,7 @@ class TImageOutput {
   void Flush();
 
  private:
-  TFileStream FStream;
+  TFileStream& FStream;
   std::vector<uint8_t> FBuffer;
   size_t FFill = 0;
   uint64_t FFlushed = 0;

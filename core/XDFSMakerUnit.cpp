@@ -17,6 +17,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 namespace fs = std::filesystem;
@@ -430,7 +431,10 @@ bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::stri
   std::unique_ptr<TFolderPlan> plan = Scan(root, true);
   if (!fromFtp) RefuseOutputInsideSources(imageFile, source);
 
-  Out = std::make_unique<TImageOutput>(TFileStream::Create(imageFile));
+  // The image is written beside its target and takes its name only once it is what the build
+  // leaves: a failure removes it and any earlier image stays as it was.
+  TReplacingFile file = TReplacingFile::Create(imageFile);
+  Out = std::make_unique<TImageOutput>(file.Stream());
   bool complete = false;
   try {
     uint8_t descriptor[kSector] = {};
@@ -451,12 +455,18 @@ bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::stri
     Out->WriteAt(16 * kSector, iso);
     Out->AppendZeros(kTailBytes);
     Out->Flush();
-  } catch (...) {
+  } catch (const EAbort&) {
+    // An abort inside a copy leaves the image as far as it came, but never in place of an earlier one.
     try {
       Out->Flush();
+      Out.reset();
+      if (!file.Replaces()) file.Commit();
     } catch (...) {}
     throw;
   }
+  Out.reset();
+  // An aborted build leaves its partial image only where no earlier image would be lost for it.
+  if (complete || !file.Replaces()) file.Commit();
   return complete;
 }
 

@@ -16,6 +16,8 @@ class TFileStream {
   // Creates or truncates; a link at path is replaced by a new file rather than followed.
   // "Cannot create file "%s". %s"
   static TFileStream Create(const std::string& path);
+  // Takes ownership of an open descriptor (one made by mkstemp, say); messages name `path`.
+  static TFileStream Adopt(int fd, std::string path) { return TFileStream(fd, std::move(path)); }
 
   TFileStream(TFileStream&& other) noexcept;
   TFileStream& operator=(TFileStream&& other) noexcept;

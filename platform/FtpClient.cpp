@@ -271,10 +271,15 @@ void TFtpClient::RequireConnected() {
 
 int TFtpClient::ControlWaitMs() {
   if (!FLoginDeadline) return Bound(ReadTimeoutMs);
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*FLoginDeadline -
-                                                                          std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(*FLoginDeadline - std::chrono::steady_clock::now());
   if (left.count() <= 0) LoginTimedOut();
   return static_cast<int>(left.count());
+}
+
+bool TFtpClient::LoginTimeUp() const {
+  // a wait of what was left ends at the deadline, give or take the clock's rounding
+  return FLoginDeadline && std::chrono::steady_clock::now() + std::chrono::milliseconds(2) >= *FLoginDeadline;
 }
 
 void TFtpClient::LoginTimedOut() {
@@ -325,7 +330,7 @@ bool TFtpClient::ReadLine(std::string& line) {
     try {
       n = FControl.Receive(buf, sizeof buf, ControlWaitMs());
     } catch (const EZevroError&) {
-      if (FLoginDeadline && std::chrono::steady_clock::now() >= *FLoginDeadline) LoginTimedOut();
+      if (LoginTimeUp()) LoginTimedOut();
       Lost();  // a late answer would be taken for the next command's
       throw;
     }
@@ -381,7 +386,7 @@ void TFtpClient::WriteLine(const std::string& line) {
   try {
     FControl.SendAll(wire.data(), wire.size(), ControlWaitMs());
   } catch (const EZevroError&) {
-    if (FLoginDeadline && std::chrono::steady_clock::now() >= *FLoginDeadline) LoginTimedOut();
+    if (LoginTimeUp()) LoginTimedOut();
     Lost();
     throw;
   }

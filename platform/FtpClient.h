@@ -160,6 +160,7 @@ class TFtpClient {
   // How long the next wait on the control connection may take: what is left of the connect time-out
   // while logging in, ReadTimeoutMs after.
   int ControlWaitMs();
+  bool LoginTimeUp() const;
   [[noreturn]] void LoginTimedOut();
   void CheckLine(const std::string& line) const;
   bool ReadLine(std::string& line);

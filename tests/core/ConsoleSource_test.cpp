@@ -188,6 +188,63 @@ TEST_F(FakeConsoleSourceTest, AbortInsideAFetchShowsTheBoxAndEndsSilently) {
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Last().text, "ISO Creation Aborted");
   EXPECT_EQ(boxes.Last().kind, TMsgKind::Information);
+  EXPECT_TRUE(
+      fs::exists(Out / "g.iso"));  // with no earlier image the partial one stays, as an abort leaves it
+}
+
+// A console build that fails once the image is under way leaves no cut image and keeps an earlier
+// one: the server refuses a file, sends a different size, or goes away in the middle of a file; or
+// the user aborts inside a fetch.
+TEST_F(FakeConsoleSourceTest, AFailedBuildKeepsTheEarlierImage) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"550 on RETR",
+       [&] {
+         Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
+           if (verb != "RETR" || arg != "/G/sub/b.bin") return false;
+           s.Reply("550 Failed to open file.");
+           return true;
+         };
+       }},
+      {"size mismatch", [&] { Server.SetFile("/G/sub/b.bin", "abcdef"); }},
+      {"server gone mid-file",
+       [&] {
+         Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
+           if (verb != "RETR" || arg != "/G/sub/b.bin") return false;
+           s.Reply("150 Go");
+           TTcpStream data = s.OpenData();
+           data.SendAll("a", 1, 1000);
+           data.Close();
+           s.Drop();
+           return true;
+         };
+       }},
+      {"aborted in a fetch",
+       [&] {
+         Server.SetListing("/G", "-rw-r--r-- 1 x x 1048576 Jan 01 2020 a.bin\r\n");
+         Server.SetFile("/G/a.bin", std::string(1 << 20, 'x'));
+         Builder.Hook = [](TRecordingBuilder& r) { r.B.Abort = true; };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Server.Handler = nullptr;
+    Builder.Hook = nullptr;
+    WriteFile(Out / "g.iso", "an earlier, complete image");
+    c.arrange();
+    TScriptedMessageBox boxes;
+    try {
+      EXPECT_FALSE(Build()) << "the build went on";
+    } catch (const EZevroError&) {
+    } catch (const EAbort&) {}
+    EXPECT_TRUE(ReadFile(Out / "g.iso") == "an earlier, complete image");
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(Out.Path())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"g.iso"});
+  }
 }
 
 TEST_F(FakeConsoleSourceTest, ConnectionFailuresReachTheCaller) {

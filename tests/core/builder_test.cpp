@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Errors.h"
 #include "support/BuildHelpers.h"
+#include "support/ErrorOf.h"
 #include "support/ImageChecker.h"
 
 namespace fs = std::filesystem;
@@ -289,6 +291,76 @@ TEST(Builder, ChangesDuringTheBuildStopIt) {
       EXPECT_NE(std::string(e.what()).find(tmp / c.named), std::string::npos) << c.name << ": " << e.what();
     }
   }
+}
+
+namespace {
+
+// The names in a folder other than the one given (a temporary image left behind shows here).
+std::vector<std::string> Leftovers(const std::string& dir, const std::string& keep) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().filename() != keep && e.path().filename() != "src") out.push_back(e.path().filename());
+  return out;
+}
+
+}  // namespace
+
+// The image is written beside its target and takes the target's name only when the build leaves it:
+// a failure leaves no cut image and never costs an earlier one; an abort leaves its partial image
+// only where there was none.
+TEST(Builder, OnlyAFinishedBuildReplacesTheImage) {
+  const std::string earlier = "an earlier, complete image";
+  struct Case {
+    const char* name;
+    bool earlierImage;
+    bool fails;         // a source file shrinks in the middle of the build
+    bool aborts;        // the user aborts in the middle of the build
+    const char* after;  // "earlier", "none", "partial" or "new"
+  } cases[] = {
+      {"fails, no earlier image", false, true, false, "none"},
+      {"fails over an earlier image", true, true, false, "earlier"},
+      {"aborted, no earlier image", false, false, true, "partial"},
+      {"aborted over an earlier image", true, false, true, "earlier"},
+      {"finished over an earlier image", true, false, false, "new"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TTempDir tmp;
+    tmp.Write("src/a", Pattern("a", 200000));
+    tmp.Write("src/b", Pattern("b", 5000));
+    if (c.earlierImage) tmp.Write("out.iso", earlier);
+    TRecordingBuilder r;
+    r.Hook = [&](TRecordingBuilder& self) {
+      if (self.Calls.size() != 1) return;
+      if (c.fails) fs::resize_file(tmp / "src/b", 10);
+      if (c.aborts) self.B.Abort = true;
+      // the image under its own name is untouched while the build runs
+      if (c.earlierImage) EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
+      EXPECT_FALSE(!c.earlierImage && fs::exists(tmp / "out.iso"));
+    };
+    bool result = false;
+    const std::string error = ErrorOf([&] { result = r.Build(tmp / "src", tmp / "out.iso"); });
+    EXPECT_EQ(error.empty(), !c.fails) << error;
+    EXPECT_EQ(result, !c.fails && !c.aborts);
+    const std::string after = c.after;
+    if (after == "none") EXPECT_FALSE(fs::exists(tmp / "out.iso"));
+    if (after == "earlier") EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
+    if (after == "partial") EXPECT_EQ(ReadWholeFile(tmp / "out.iso").substr(16 * 2048 + 1, 5), "CD001");
+    if (after == "new") EXPECT_TRUE(CheckImage(tmp / "out.iso").Order.count(""));
+    EXPECT_EQ(Leftovers(tmp.Path(), "out.iso"), std::vector<std::string>{});
+  }
+}
+
+TEST(Builder, AnImageThatCannotBeReplacedIsRefusedBeforeTheBuild) {
+  TTempDir tmp;
+  tmp.Write("src/a", "a");
+  fs::create_directories(tmp / "out.iso");
+  TRecordingBuilder r;
+  EXPECT_EQ(ErrorOf([&] { r.Build(tmp / "src", tmp / "out.iso"); }),
+            "Cannot create file \"" + (tmp / "out.iso") + "\". " + std::strerror(EISDIR));
+  EXPECT_TRUE(r.Calls.empty());
+  EXPECT_EQ(ErrorOf([&] { r.Build(tmp / "src", tmp / "no/such/out.iso"); }),
+            "Cannot create file \"" + (tmp / "no/such/out.iso") + "\". " + std::strerror(ENOENT));
 }
 
 TEST(Builder, UnreadableFolderStopsTheBuildBeforeWriting) {
