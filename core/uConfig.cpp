@@ -24,6 +24,7 @@ void ReadConfig(const AppPaths& paths, TConfig& cfg) {
   cfg.Multigame.DiscSize = ini.ReadString("Multigame", "Discsize", "4300 mb DVD-R(W)");
   cfg.Multigame.ImageDir = ini.ReadString("Multigame", "Imagedir", "");
   cfg.Multigame.Skin = ini.ReadString("Multigame", "Skin", "Default");
+  cfg.Multigame.ThemeServer = ini.ReadString("Multigame", "ThemeServer", "");
   cfg.RemoveSource = ini.ReadBool("ISOCreation", "Removesource", false);
   cfg.RemoveISO = ini.ReadBool("ISOExtraction", "RemoveISO", false);
   cfg.AutoPatch = ini.ReadBool("ISOExtraction", "Autopatch", false);
@@ -58,6 +59,7 @@ void WriteConfig(const AppPaths& paths, const TConfig& cfg) {
   ini.WriteString("Multigame", "Skin", cfg.Multigame.Skin);
   ini.WriteString("Multigame", "Discsize", cfg.Multigame.DiscSize);
   ini.WriteString("Multigame", "Imagedir", cfg.Multigame.ImageDir);
+  ini.WriteString("Multigame", "ThemeServer", cfg.Multigame.ThemeServer);
   if (!cfg.Themes.empty()) {
     // ThemeN keys above the new count stay in the file; they are never read.
     ini.WriteInteger("Themes", "Count", int(cfg.Themes.size()));

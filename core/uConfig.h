@@ -23,6 +23,7 @@ struct TMultiGameConfig {
   std::string Skin;
   std::string DiscSize;
   std::string ImageDir;
+  std::string ThemeServer;  // the redirecting address of the theme download; empty: none set
 };
 
 struct TConfig {

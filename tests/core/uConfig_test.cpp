@@ -30,6 +30,7 @@ TEST(Config, NoFileGivesTheDefaults) {
   EXPECT_EQ(c.Multigame.Skin, "Default");
   EXPECT_EQ(c.Multigame.DiscSize, "4300 mb DVD-R(W)");
   EXPECT_EQ(c.Multigame.ImageDir, "");
+  EXPECT_EQ(c.Multigame.ThemeServer, "");
   EXPECT_EQ(c.Themes, std::vector<std::string>{"Default"});
   EXPECT_FALSE(c.FTP.PassiveMode || c.FTP.AllowBoostMode || c.RemoveSource || c.RemoveISO || c.AutoPatch);
 }
@@ -85,7 +86,7 @@ TEST(Config, NewFileHoldsSectionsAndKeysInSaveOrder) {
             "[FTP]\nHost=set-console-address.invalid\nUsername=\nPassword=\nDefaultxboxdir=/E/games/\n"
             "Port=21\nPassiveMode=0\nTimeout=-1\nAllowBoostMode=0\n"
             "\n[Language]\nLanguage=English\n"
-            "\n[Multigame]\nTheme=Default\nSkin=Default\nDiscsize=4300 mb DVD-R(W)\nImagedir=\n"
+            "\n[Multigame]\nTheme=Default\nSkin=Default\nDiscsize=4300 mb DVD-R(W)\nImagedir=\nThemeServer=\n"
             "\n[Themes]\nCount=1\nTheme1=Default\n"
             "\n[ISOCreation]\nRemovesource=0\n"
             "\n[ISOExtraction]\nRemoveISO=0\nAutopatch=0\n");
@@ -105,6 +106,7 @@ TEST(Config, SaveOverFiveThemesKeepsStaleKeysAndOtherSections) {
   c.FTP.PassiveMode = true;
   c.Language = "Deutsch";
   c.Multigame.ImageDir = "/home/me/pics";
+  c.Multigame.ThemeServer = "http://themes.example/get";
   c.AutoPatch = true;
   WriteConfig(paths, c);
 
@@ -126,6 +128,7 @@ TEST(Config, SaveOverFiveThemesKeepsStaleKeysAndOtherSections) {
   EXPECT_TRUE(back.FTP.PassiveMode);
   EXPECT_EQ(back.Language, "Deutsch");
   EXPECT_EQ(back.Multigame.ImageDir, "/home/me/pics");
+  EXPECT_EQ(back.Multigame.ThemeServer, "http://themes.example/get");
   EXPECT_TRUE(back.AutoPatch);
 
   // An empty theme list writes nothing to [Themes].
