@@ -6,66 +6,14 @@
 #include "multigame/ThemeServer.h"
 #include "platform/AppPaths.h"
 #include "platform/Errors.h"
-#include "platform/FileStream.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
 namespace themes {
-
-namespace {
-
-// A file written under a hidden temporary name beside its target and renamed over it once complete;
-// removed when it goes before that.
-class TPartFile {
- public:
-  explicit TPartFile(const std::string& target) : FTarget(target) {
-    const std::filesystem::path t(target);
-    FPath = (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(FPath.data());
-    if (fd < 0) ThrowFileError("create", target, errno);
-    ::close(fd);
-    try {
-      FFile = std::make_unique<TFileStream>(TFileStream::OpenReadWrite(FPath));
-      // mkstemp makes the file private; an archive gets the mode a new file gets.
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(FFile->Fd(), 0666 & ~mask);
-    } catch (...) {
-      ::unlink(FPath.c_str());
-      throw;
-    }
-  }
-  ~TPartFile() {
-    if (!FDone) {
-      FFile.reset();
-      ::unlink(FPath.c_str());
-    }
-  }
-  TPartFile(const TPartFile&) = delete;
-  TPartFile& operator=(const TPartFile&) = delete;
-
-  TFileStream& File() { return *FFile; }
-
-  void Commit() {
-    FFile->Sync();
-    FFile->Close();
-    if (::rename(FPath.c_str(), FTarget.c_str()) != 0) ThrowFileError("create", FTarget, errno);
-    FDone = true;
-  }
-
- private:
-  std::string FTarget, FPath;
-  std::unique_ptr<TFileStream> FFile;
-  bool FDone = false;
-};
-
-}  // namespace
 
 TThemeDownload::TThemeDownload(const AppPaths& paths, const TConfig& config, THttpOptions options)
     : FConfigFile(paths.ConfigIni()),
@@ -110,7 +58,7 @@ TThemeStep TThemeDownload::CheckSelection() const {
 
 void TThemeDownload::SaveArchive(const std::string& url, const std::string& target, const std::string& name,
                                  work::IWorkDisplay& display) {
-  TPartFile part(target);
+  TReplacingFile part = TReplacingFile::Create(target);
   FCurrentSize = 0;
   auto progress = [&](int64_t received, int64_t announced) {
     FCurrentSize = std::max<int64_t>(announced, 0);
@@ -119,7 +67,7 @@ void TThemeDownload::SaveArchive(const std::string& url, const std::string& targ
     work::ThrowIfAborted(display);
   };
   const int64_t received = FClient.GetTo(
-      url, [&](std::string_view piece) { part.File().Write(piece.data(), piece.size()); }, kArchiveMaxBytes,
+      url, [&](std::string_view piece) { part.Stream().Write(piece.data(), piece.size()); }, kArchiveMaxBytes,
       progress);
   part.Commit();
   ShowProgress(name, received, display);
