@@ -80,11 +80,11 @@ class TConsoleSource : public TBuildSource {
       e.ProgressName = e.SourcePath;
       out.push_back(std::move(e));
     }
-    if (B.Abort) Abort();
+    if (B.AbortRequested()) Abort();
   }
 
   bool CopyFile(TXBOX_FILESYSTEM& builder, const TEntradaDir& file) override {
-    if (builder.Abort) return false;
+    if (builder.AbortRequested()) return false;
     builder.CurrentName = file.SourcePath;
     builder.CurrentFileSize = file.Size;
     if (!Client.Connected()) Reconnect();
@@ -116,12 +116,16 @@ class TConsoleSource : public TBuildSource {
 
   // Reports work of a running fetch; an abort ends it (and the build) with the silent abort.
   void FtpWork(uint64_t count) {
-    if (B.Abort) {
+    if (B.AbortRequested()) {
       ShowMessageBox(Lang.Text("ISO Creation") + " " + Lang.Text("Aborted"), TMsgKind::Information, mbOK);
       ::Abort();
     }
-    if (Fetching() && B.OnProgress) {
-      B.OnProgress(B.CurrentName, B.TotalSize, B.CurrentFileSize, count, B.BytesWritten + count);
+    if (Fetching()) {
+      work::IWorkDisplay& display = B.Display();
+      display.Progress({B.CurrentName, static_cast<int64_t>(B.TotalSize),
+                        static_cast<int64_t>(B.CurrentFileSize), static_cast<int64_t>(B.BytesWritten + count),
+                        static_cast<int64_t>(count), 0});
+      display.Pump();
     }
   }
   bool Fetching() const { return !B.CurrentName.empty(); }

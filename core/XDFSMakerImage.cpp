@@ -70,7 +70,7 @@ class TImageGameSource : public TBuildSource {
         throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
     };
     while (done < whole) {
-      if (builder.Abort) ::Abort();
+      if (builder.AbortRequested()) ::Abort();
       if (at == have) {
         have = static_cast<size_t>(std::min<uint64_t>(buf.size(), whole - done));
         readAt(start + done, buf.data(), have);

@@ -13,6 +13,7 @@
 #include "core/ImageOutput.h"
 #include "core/XDFSMakerPaths.h"
 #include "core/XdvdfsLayout.h"
+#include "core/uLanguage.h"
 #include "core/uTools.h"
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
@@ -198,7 +199,9 @@ void TXBOX_FILESYSTEM::AddGame(const std::string& gamePath, const std::string& e
 }
 
 void TXBOX_FILESYSTEM::Progress(const std::string& fileName, uint64_t fileSize, uint64_t filePos) {
-  if (OnProgress) OnProgress(fileName, TotalSize, fileSize, filePos, BytesWritten);
+  FDisplay->Progress({fileName, static_cast<int64_t>(TotalSize), static_cast<int64_t>(fileSize),
+                      static_cast<int64_t>(BytesWritten), static_cast<int64_t>(filePos), 0});
+  FDisplay->Pump();
 }
 
 uint64_t TXBOX_FILESYSTEM::Now() const {
@@ -252,7 +255,7 @@ bool TXBOX_FILESYSTEM::CopyLocalFile(const TEntradaDir& file) {
   if (in.Size() != file.Size) Changed(file.SourcePath);
   uint64_t pos = 0;
   while (pos < file.Size) {
-    if (Abort) return false;
+    if (AbortRequested()) return false;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, file.Size - pos));
     uint8_t* into = Out->Reserve(want);
     // Read gives fewer bytes only at the end of the file.
@@ -337,7 +340,7 @@ std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool is
 
 bool TXBOX_FILESYSTEM::WriteFolder(TFolderPlan& plan, uint64_t& nextSector) {
   plan.Source->CheckFolder(plan);
-  if (!plan.Entries.empty() && Abort) return false;
+  if (!plan.Entries.empty() && AbortRequested()) return false;
   const uint64_t tableStart = Out->Size();
 
   for (TEntradaDir& e : plan.Entries) {
@@ -355,14 +358,14 @@ bool TXBOX_FILESYSTEM::WriteFolder(TFolderPlan& plan, uint64_t& nextSector) {
 
   for (const TEntradaDir& e : plan.Entries) {
     if (e.IsFolder) continue;
-    if (Abort) return false;
+    if (AbortRequested()) return false;
     if (!e.Source->CopyFile(*this, e)) return false;
     // Every source must leave the image exactly where its table says the next thing begins.
     if (Out->Size() != (uint64_t{e.StartSector} + e.SectorCount) * kSector) Changed(e.ProgressName);
   }
 
   for (size_t index : plan.SubFolders) {
-    if (Abort) return false;
+    if (AbortRequested()) return false;
     TEntradaDir& e = plan.Entries[index];
     if (nextSector + e.SectorCount > 0xFFFFFFFFull)
       throw EZevroError(Quoted(e.ProgressName) + " lies beyond the largest disc image");
@@ -401,7 +404,19 @@ void TXBOX_FILESYSTEM::RefuseOutputInsideSources(const std::string& imageFile,
   }
 }
 
-bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::string& source, bool fromFtp) {
+work::TWorkOutcome TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::string& source,
+                                                 bool fromFtp, work::IWorkDisplay& display) {
+  if (!fromFtp && (source.empty() || !IsFolderPath(source)))
+    return work::TWorkOutcome::Failed(Quoted(WithoutSlash(source)) + " " + Lang.Text("does not exists!"));
+  FDisplay = &display;
+  bool complete = false;
+  work::TWorkOutcome outcome = work::RunWork([&] { complete = WriteImage(imageFile, source, fromFtp); });
+  FDisplay = &work::NullDisplay();
+  if (outcome.IsFinished() && !complete) return work::TWorkOutcome::Aborted();
+  return outcome;
+}
+
+bool TXBOX_FILESYSTEM::WriteImage(const std::string& imageFile, const std::string& source, bool fromFtp) {
   TLocalSource local(*this);
   Local = &local;
   GameSources.clear();
@@ -418,7 +433,6 @@ bool TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::stri
   TEntradaDir root;
   root.IsFolder = true;
   if (!fromFtp) {
-    if (source.empty() || !IsFolderPath(source)) return false;
     root.Source = &local;
     root.SourcePath = WithSlash(source);
   } else {

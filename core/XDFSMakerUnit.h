@@ -15,15 +15,12 @@
 #include <vector>
 
 #include "core/BuildSource.h"
+#include "platform/Work.h"
 
 class TxISO;
 class TImageOutput;
 
 namespace XDFSMakerUnit {
-
-// Called after every piece of file data written.
-using TXboxProgressProc = std::function<void(const std::string& FileName, uint64_t TotalSize,
-                                             uint64_t FileSize, uint64_t FilePos, uint64_t BytesWritten)>;
 
 // One game of a multigame image: a game folder, or a game image read through TxISO.
 class TGame {
@@ -61,9 +58,11 @@ class TGameList {
 // to the image file's name without its extension, then to "Game" + its position (from 1).
 std::string GameFolderName(const TGame& game, size_t position);
 
+// Reports after every piece of file data written: FileName, TotalSize, FileSize, FileDone (the
+// file's position after the piece) and TotalDone (BytesWritten); asks the display for the user's
+// Abort at the poll points of each source.
 class TXBOX_FILESYSTEM {
  public:
-  bool Abort = false;
   uint64_t TotalSize = 0;        // bytes expected in all; only passed to the progress procedure
   uint64_t BytesWritten = 0;     // bytes of file data (and counted zero fill) written so far
   uint64_t CurrentFileSize = 0;  // console source: size of the file being fetched
@@ -72,7 +71,6 @@ class TXBOX_FILESYSTEM {
   TGameList Games;
   uint64_t ExtraSize = 0;   // total bytes below RootFolder
   std::string CurrentName;  // console source: path of the file being fetched
-  TXboxProgressProc OnProgress;
   // The creation time stored in the descriptor, as a file time (100 ns since 1601, UTC). Unset:
   // the current time. Tests fix it for byte-exact images.
   std::function<uint64_t()> FileTimeNow;
@@ -83,20 +81,25 @@ class TXBOX_FILESYSTEM {
   TXBOX_FILESYSTEM& operator=(const TXBOX_FILESYSTEM&) = delete;
 
   void SetImageFile(const std::string& value) { ImageFile = value; }
-  void SetAbort(bool value) { Abort = value; }
   void SetTotalSize(uint64_t value) { TotalSize = value; }
   // Measures the local root folder: ExtraSize, TotalSize; BytesWritten := 0.
   void SetSource(const std::string& rootFolder);
   // Adds a game folder or game image; raises (and adds nothing) when the path does not exist.
   void AddGame(const std::string& gamePath, const std::string& entryFile, const std::string& pictureFile);
-  // Writes the whole image. False when aborted, or when a local Source is empty or no folder (then
-  // no file is created). Errors (unreadable source, a tree that cannot be stored, a file that
-  // changed) raise EZevroError; an abort inside a console or game-image copy raises EAbort.
-  bool CreateImage(const std::string& imageFile, const std::string& source, bool fromFtp);
+  // Writes the whole image, reporting to `display`. Finished when the whole tree was written;
+  // Aborted when the user's abort stopped it (a clean stop still closes the image with sectors 16
+  // and 17 and the tail; one inside a console or game-image copy does not); Failed with the message
+  // when a local Source is empty or no folder (no file is created), or on any error (an unreadable
+  // source, a tree that cannot be stored, a file that changed; the image stays as far as written).
+  work::TWorkOutcome CreateImage(const std::string& imageFile, const std::string& source, bool fromFtp,
+                                 work::IWorkDisplay& display = work::NullDisplay());
 
   // ---- for the sources -------------------------------------------------------------------------
   TImageOutput& Output() { return *Out; }
-  // Calls OnProgress (when set) with TotalSize and the current BytesWritten.
+  work::IWorkDisplay& Display() { return *FDisplay; }
+  // The user confirmed Abort (asked at the sources' poll points).
+  bool AbortRequested() { return FDisplay->AbortRequested(); }
+  // Reports a piece written, with TotalSize and the current BytesWritten, and lets the display pump.
   void Progress(const std::string& fileName, uint64_t fileSize, uint64_t filePos);
   // A scratch buffer of 64 KiB for the copies, allocated once per builder.
   std::vector<uint8_t>& CopyBuffer() { return Buffer; }
@@ -110,10 +113,13 @@ class TXBOX_FILESYSTEM {
  private:
   std::unique_ptr<TFolderPlan> Scan(TEntradaDir& folder, bool isRoot);
   bool WriteFolder(TFolderPlan& plan, uint64_t& nextSector);
+  // The build itself: false when a clean abort poll stopped it; throws on errors.
+  bool WriteImage(const std::string& imageFile, const std::string& source, bool fromFtp);
   void AddGameFolders(std::vector<TEntradaDir>& out);
   void RefuseOutputInsideSources(const std::string& imageFile, const std::string& source) const;
   uint64_t Now() const;
 
+  work::IWorkDisplay* FDisplay = &work::NullDisplay();
   std::unique_ptr<TImageOutput> Out;
   std::vector<uint8_t> Buffer;
   std::vector<std::unique_ptr<TBuildSource>> GameSources;
@@ -128,4 +134,3 @@ std::string ImageNameFromLocal(const std::string& name, const std::string& where
 
 using XDFSMakerUnit::TGameList;
 using XDFSMakerUnit::TXBOX_FILESYSTEM;
-using XDFSMakerUnit::TXboxProgressProc;

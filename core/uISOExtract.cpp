@@ -212,12 +212,13 @@ namespace {
 struct TExtraction {
   TxISO& Iso;
   TCDROM* Drive;
+  work::IWorkDisplay& Display;
   std::unordered_map<int32_t, std::vector<size_t>> Children;
   std::unordered_set<int32_t> OnPath;
 
   void Folder(int32_t FolderId, const std::filesystem::path& Target) {
     Iso.SetStatus(Lang.Text("Active"));
-    if (Iso.Abort) {
+    if (Display.AbortRequested()) {
       Iso.SetStatus(Lang.Text("Aborted"));
       ::Abort();
     }
@@ -234,9 +235,9 @@ struct TExtraction {
           const int32_t id = e.FolderId > 0 ? e.FolderId : -1;
           if (!OnPath.count(id)) Folder(id, path);
         } else if (Iso.SourceKind == 1) {
-          Iso.ExtractFile(path, e.StartSector, e.FileSize);
+          Iso.ExtractFile(path, e.StartSector, e.FileSize, Display);
         } else {
-          Iso.ExtractDiscFile(path, e.StartSector, e.FileSize, Drive);
+          Iso.ExtractDiscFile(path, e.StartSector, e.FileSize, Drive, Display);
         }
       }
     }
@@ -246,14 +247,23 @@ struct TExtraction {
 
 }  // namespace
 
-void TxISO::ExtractFolder(int32_t FolderId, const std::string& Target, TCDROM* Drive) {
-  TExtraction run{*this, Drive, {}, {}};
+void TxISO::ExtractFolder(int32_t FolderId, const std::string& Target, TCDROM* Drive,
+                          work::IWorkDisplay& Display) {
+  TExtraction run{*this, Drive, Display, {}, {}};
   for (size_t i = 0; i < Entries.size(); ++i) run.Children[Entries[i].ParentId].push_back(i);
   run.Folder(FolderId, std::filesystem::path(Target));
 }
 
-void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t Size) {
-  if (Abort) {
+work::TWorkOutcome TxISO::RunExtraction(int32_t FolderId, const std::string& Target, TCDROM* Drive,
+                                        work::IWorkDisplay& Display) {
+  work::TWorkOutcome outcome = work::RunWork([&] { ExtractFolder(FolderId, Target, Drive, Display); });
+  if (outcome.IsFinished() && Display.AbortRequested()) return work::TWorkOutcome::Aborted();
+  return outcome;
+}
+
+void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t Size,
+                        work::IWorkDisplay& Display) {
+  if (Display.AbortRequested()) {
     SetStatus(Lang.Text("Aborted"));
     ::Abort();
   }
@@ -274,7 +284,7 @@ void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t S
       uint64_t copied = 0, counted = 0;
       while (counted < size) {
         const uint64_t block = std::min<uint64_t>(kSectorSize, size - counted);
-        if (block == kSectorSize && Abort) {
+        if (block == kSectorSize && Display.AbortRequested()) {
           SetStatus(Lang.Text("Aborted"));
           complete = false;
           break;
@@ -287,8 +297,8 @@ void TxISO::ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t S
         counted += block;
         TotalDone += static_cast<int64_t>(block);
         FileDone += static_cast<int64_t>(block);
-        if (OnProgress)
-          OnProgress(TargetFile, TotalSize, Size, TotalDone, FileDone, static_cast<int64_t>(block));
+        Display.Progress({TargetFile, TotalSize, Size, TotalDone, FileDone, static_cast<int64_t>(block)});
+        Display.Pump();
       }
     } catch (...) {
       ::unlink(TargetFile.c_str());

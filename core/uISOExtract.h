@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "core/XdvdfsLayout.h"
+#include "platform/Work.h"
 
 class TCDROM;         // drive/CDROM.h
 struct IVolumeFacts;  // platform/Volume.h
 
 using TxISOStatusProc = std::function<void(const std::string& ImageFile, const std::string& Status)>;
-using TxISOProgressProc = std::function<void(const std::string& FileName, int64_t TotalSize, int64_t FileSize,
-                                             int64_t TotalDone, int64_t FileDone, int64_t Block)>;
 
 class TxISO {
  public:
@@ -37,11 +36,9 @@ class TxISO {
   std::string IdentifyMessage;
   std::string IdentifyResult;
   bool AutoPatch = false;
-  bool Abort = false;
   uint8_t SourceKind = 0;  // 1 = image file, 0 = disc in a drive
   std::vector<TDirEntry> Entries;
   std::array<uint8_t, xdvdfs::kSectorSize> Descriptor{};
-  TxISOProgressProc OnProgress;
   TxISOStatusProc OnStatus;
   int64_t DiscDescriptorSector = 0;
   // Disc files of the run that could not be read (each was reported and not kept); the caller
@@ -57,7 +54,6 @@ class TxISO {
 
   void SetStatus(const std::string& Text);
   void SetTarget(const std::string& Value) { TargetFolder = Value; }
-  void SetAbort(bool Value) { Abort = Value; }
   void SetAutoPatch(bool Value) { AutoPatch = Value; }
   void SetTotalDone(int64_t Value) { TotalDone = Value; }
   void SetFileDone(int64_t Value) { FileDone = Value; }
@@ -71,17 +67,29 @@ class TxISO {
 
   static int64_t SectorsFor(int64_t Bytes) { return xdvdfs::SectorsFor(Bytes); }
 
+  // The extraction routines report every block written to Display (FileName = the target file,
+  // TotalSize, FileSize, TotalDone, FileDone, Block), let it pump, and ask it for the user's Abort at
+  // every folder start, file start and block. The caller sets TotalDone to 0 before a run.
+
   // Extracts every entry below folder FolderId (0 = the whole image) into TargetFolder, which must
   // exist. Drive is needed for a disc source only. An abort seen at a folder or file start ends the
   // run with the silent abort.
-  void ExtractFolder(int32_t FolderId, const std::string& TargetFolder, TCDROM* Drive = nullptr);
+  void ExtractFolder(int32_t FolderId, const std::string& TargetFolder, TCDROM* Drive = nullptr,
+                     work::IWorkDisplay& Display = work::NullDisplay());
+  // ExtractFolder as one outcome: Aborted also when the abort was seen in the last file (the run then
+  // returns normally); Failed with the error's message. Disc files that could not be read are
+  // counted in ReadFailures, each reported when it failed.
+  work::TWorkOutcome RunExtraction(int32_t FolderId, const std::string& TargetFolder, TCDROM* Drive,
+                                   work::IWorkDisplay& Display);
   // Copies the Size bytes at image sector Sector into TargetFile. An abort inside the copy removes
   // the incomplete TargetFile; a cut image raises an error naming the image and removes it too.
-  void ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t Size);
+  void ExtractFile(const std::string& TargetFile, int64_t Sector, int64_t Size,
+                   work::IWorkDisplay& Display = work::NullDisplay());
   // Overwrites OldSize bytes at sector Sector of the image with NewFile, which must have that size.
   bool ReplaceFile(const std::string& NewFile, int64_t Sector, int64_t OldSize);
   // The disc counterpart of ExtractFile.
-  void ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size, TCDROM* Drive);
+  void ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size, TCDROM* Drive,
+                       work::IWorkDisplay& Display = work::NullDisplay());
 
   // ---- shared by the image and the disc source ----
 

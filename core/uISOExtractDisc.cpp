@@ -92,8 +92,9 @@ bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive) {
   return true;
 }
 
-void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size, TCDROM* Drive) {
-  if (Abort) {
+void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64_t Size, TCDROM* Drive,
+                            work::IWorkDisplay& Display) {
+  if (Display.AbortRequested()) {
     SetStatus(Lang.Text("Aborted"));
     ::Abort();
   }
@@ -110,7 +111,7 @@ void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64
     try {
       for (int64_t done = 0; done < sectors;) {
         const int64_t n = std::min(kChunkBlocks, sectors - done);
-        if (n == kChunkBlocks && Abort) {
+        if (n == kChunkBlocks && Display.AbortRequested()) {
           SetStatus(Lang.Text("Aborted"));
           outcome = Aborted;
           break;
@@ -125,7 +126,8 @@ void TxISO::ExtractDiscFile(const std::string& TargetFile, int64_t Sector, int64
         done += n;
         TotalDone += bytes;
         FileDone += bytes;
-        if (OnProgress) OnProgress(TargetFile, TotalSize, Size, TotalDone, FileDone, bytes);
+        Display.Progress({TargetFile, TotalSize, Size, TotalDone, FileDone, bytes});
+        Display.Pump();
       }
     } catch (...) {
       ::unlink(TargetFile.c_str());

@@ -53,6 +53,25 @@ void TUploadEngine::CheckLocalFileSizes(const TFTPFileList& job) {
   }
 }
 
+work::TWorkOutcome TUploadEngine::RunJob(TFTPFileList& job, bool boost) {
+  return work::RunWork([&] {
+    FProgress.StartJob(job.Path, job.TotalSize, job.FileCount);
+    const bool folder = job.Kind != 1;
+    if (folder) CheckFolderTarget(job);
+    job.SetStatus(Lang.Text("Active"));
+    if (folder && boost) {
+      BoostUploadFolder(job);
+      job.SetStatus(Lang.Text("Finished"));
+    } else if (folder) {
+      UploadFolderJob(job);
+    } else if (boost) {
+      BoostUploadImage(job);
+    } else {
+      UploadImageJob(job);
+    }
+  });
+}
+
 void TUploadEngine::JobConnection(const TFTPFileList& job) {
   if (FClient.Connected()) FClient.Disconnect();
   FClient.Connect(FtpConnectTimeoutMs(FTimeoutSeconds));
@@ -60,7 +79,7 @@ void TUploadEngine::JobConnection(const TFTPFileList& job) {
 }
 
 int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
-  IUploadDisplay& display = FProgress.Display();
+  work::IWorkDisplay& display = FProgress.Display();
   const std::size_t n = list.size();
   FClient.SendCmd(BoostStartCommand(n), {226});
   for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -78,7 +97,7 @@ int TUploadEngine::SendBoostList(const std::vector<TBoostFile>& list) {
 void TUploadEngine::BoostStream(
     TFTPFileList& job, const std::vector<TBoostFile>& list, const std::function<void(std::size_t)>& startFile,
     const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read) {
-  IUploadDisplay& display = FProgress.Display();
+  work::IWorkDisplay& display = FProgress.Display();
   TTcpStream link;
   try {
     JobConnection(job);

@@ -15,12 +15,12 @@ void TUploadEngine::InstallWorkHandler() {
   FWorkHandlerInstalled = true;
   FClient.OnWork = [this](TFtpWorkMode, uint64_t n) {
     FProgress.Piece(n);
-    if (FProgress.Display().Aborted()) Abort();
+    if (FProgress.AbortRequested()) Abort();
   };
 }
 
 void TUploadEngine::AbortPoint(TFTPFileList& job) {
-  if (!FProgress.Display().Aborted()) return;
+  if (!FProgress.AbortRequested()) return;
   if (FClient.Connected()) FClient.Disconnect();
   job.SetStatus(Lang.Text("Aborted"));
   Abort();

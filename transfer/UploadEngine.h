@@ -9,6 +9,7 @@
 
 #include "core/XdvdfsLayout.h"
 #include "platform/FtpClient.h"
+#include "platform/Work.h"
 #include "transfer/BoostList.h"
 #include "transfer/UploadProgress.h"
 #include "transfer/uFTP.h"
@@ -41,6 +42,12 @@ class TUploadEngine {
   // File-by-file upload on the run's connection.
   void UploadFolderJob(TFTPFileList& job);
   void UploadImageJob(TFTPFileList& job);
+
+  // One job as the run sends it: its labels, the folder target check (folder jobs, both modes), the
+  // status "Active", the upload in the run's mode, and "Finished". Aborted when an abort point ended
+  // it (the job is then "Aborted"); Failed with the error's message, the job's status then being the
+  // run's to set.
+  work::TWorkOutcome RunJob(TFTPFileList& job, bool boost);
 
   // Throws naming the first local file of a folder job that is 4 GiB or more (it may have grown since
   // it was queued): the exchanges carry 32-bit sizes.

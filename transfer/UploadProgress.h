@@ -1,20 +1,20 @@
 #pragma once
-// The run's counters that both uploads advance, and the display of a piece sent. Pieces arrive far
-// more often than a window can repaint, so the display is refreshed at most every ~30 ms and always
-// at the end of a file.
-#include <chrono>
+// The run's counters that both uploads advance, and the display of a piece sent. The display is the
+// batch upload window's; labels and bars go by its control names. Pieces arrive far more often than
+// a window can repaint, so the display is refreshed at most every ~30 ms and always at the end of a
+// file.
 #include <cstdint>
 #include <string>
 
-#include "transfer/UploadDisplay.h"
+#include "platform/Work.h"
 
 namespace upload {
 
 class TUploadProgress {
  public:
-  explicit TUploadProgress(IUploadDisplay& display) : FDisplay(display) {}
+  explicit TUploadProgress(work::IWorkDisplay& display) : FDisplay(display) {}
 
-  IUploadDisplay& Display() { return FDisplay; }
+  work::IWorkDisplay& Display() { return FDisplay; }
 
   // The run's start: the queue's totals.
   void StartRun(double totalKB, int32_t fileCount);
@@ -29,6 +29,8 @@ class TUploadProgress {
   void Piece(uint64_t done, bool force = false);
   // Pumps when the last repaint is ~30 ms old.
   void Tick();
+  // The user confirmed Abort.
+  bool AbortRequested() { return FDisplay.AbortRequested(); }
   // The current file is complete with `bytes` sent: counters and files-left labels.
   void FileDone(uint64_t bytes);
 
@@ -40,11 +42,11 @@ class TUploadProgress {
   double FFileDoneBytes = 0;  // bytes of the transfer under way
 
  private:
-  IUploadDisplay& FDisplay;
+  work::IWorkDisplay& FDisplay;
   double FTotalKB = 0;
   int64_t FJobTotalSize = 0;
   uint64_t FFileSize = 0;
-  std::chrono::steady_clock::time_point FLastPaint{};
+  work::TPaceKeeper FPace;
 };
 
 }  // namespace upload

@@ -59,7 +59,7 @@ double Build(const fs::path& tree, const fs::path& image) {
   const auto t = std::chrono::steady_clock::now();
   TXBOX_FILESYSTEM b;
   b.SetSource(tree);
-  if (!b.CreateImage(image, tree, false)) throw std::runtime_error("build failed");
+  if (!b.CreateImage(image, tree, false).IsFinished()) throw std::runtime_error("build failed");
   ::sync();
   return Seconds(t);
 }

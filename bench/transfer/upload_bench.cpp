@@ -29,12 +29,9 @@ namespace {
 
 constexpr uint64_t MiB = 1 << 20;
 
-struct TCountingDisplay : upload::IUploadDisplay {
-  void SetLabel(upload::TUploadLabel, const std::string&) override { ++Labels; }
-  void SetBar(upload::TUploadBar, int) override {}
-  void SetCaption(const std::string&) override {}
-  void Pump() override { ++Pumps; }
-  bool Aborted() override { return false; }
+struct TCountingDisplay : work::IWorkDisplay {
+  void SetLabel(std::string_view, const std::string&) override { ++Labels; }
+  void Pump(bool) override { ++Pumps; }
   long Labels = 0, Pumps = 0;
 };
 

@@ -98,7 +98,7 @@ void Build(const fs::path& source, const fs::path& image) {
   TXBOX_FILESYSTEM b;
   b.SetSource(source.string());
   b.SetImageFile(image.string());
-  if (!b.CreateImage(image.string(), source.string(), false)) {
+  if (!b.CreateImage(image.string(), source.string(), false).IsFinished()) {
     std::fprintf(stderr, "build failed\n");
     std::exit(1);
   }
@@ -136,8 +136,13 @@ int main(int argc, char** argv) {
     Run("sync");
     calls = 0;
     iso.TotalDone = 0;
-    iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) { ++calls; };
-    bestExtract = std::min(bestExtract, Seconds([&] { iso.ExtractFolder(0, (tmp / "out").string()); }));
+    struct TCounter : work::IWorkDisplay {
+      uint64_t& Calls;
+      explicit TCounter(uint64_t& calls) : Calls(calls) {}
+      void Progress(const work::TWorkProgress&) override { ++Calls; }
+    } counter(calls);
+    bestExtract = std::min(bestExtract,
+                           Seconds([&] { iso.ExtractFolder(0, (tmp / "out").string(), nullptr, counter); }));
     Run("sync");
     bestCp = std::min(bestCp, Seconds([&] { Run("cp -r " + Q(tmp / "out") + " " + Q(tmp / "copy")); }));
   }

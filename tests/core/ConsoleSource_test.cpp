@@ -62,11 +62,11 @@ TEST_F(PyConsoleSourceTest, ConsoleImageEqualsTheLocalImage) {
     UseServer(Server->Port(), Server->User, Server->Password, passive);
 
     TRecordingBuilder local;
-    ASSERT_TRUE(local.Build(game, out / "local.iso"));
+    ASSERT_TRUE(Finished(local.Build(game, out / "local.iso")));
 
     TRecordingBuilder console;
     console.B.SetTotalSize(local.B.TotalSize);
-    ASSERT_TRUE(console.B.CreateImage(out / "console.iso", "/Game", true));
+    ASSERT_TRUE(Finished(console.Create(out / "console.iso", "/Game", true)));
     EXPECT_EQ(console.B.BytesWritten, local.B.BytesWritten);
 
     EXPECT_TRUE(ReadFile(out / "local.iso") == ReadFile(out / "console.iso"));  // byte for byte
@@ -86,7 +86,7 @@ TEST_F(PyConsoleSourceTest, ProgressDuringAndAfterEachFetch) {
   TTempDir out("console-progress");
   TRecordingBuilder console;
   console.B.SetTotalSize(12345);
-  ASSERT_TRUE(console.B.CreateImage(out / "p.iso", "/Progress", true));
+  ASSERT_TRUE(Finished(console.Create(out / "p.iso", "/Progress", true)));
   std::map<std::string, std::vector<TProgressCall>> byFile;
   for (const auto& c : console.Calls) {
     EXPECT_EQ(c.TotalSize, 12345u);
@@ -112,7 +112,7 @@ TEST_F(PyConsoleSourceTest, AFailedFetchNamesTheConsolePath) {
   UseServer(Server->Port(), Server->User, Server->Password, true);
   TTempDir out("console-linked");
   TRecordingBuilder console;
-  const std::string error = ErrorOf([&] { console.B.CreateImage(out / "l.iso", "/Linked", true); });
+  const std::string error = console.Create(out / "l.iso", "/Linked", true).Message;
   EXPECT_EQ(error.rfind("\"/Linked/MediaLink\" 550 ", 0), 0u) << error;
 }
 
@@ -148,11 +148,11 @@ class FakeConsoleSourceTest : public ::testing::Test {
     Server.SetFile("/G/a.bin", "0123456789");
     Server.SetFile("/G/sub/b.bin", "abc");
   }
-  bool Build() { return Builder.B.CreateImage(Out / "g.iso", "/G", true); }
+  work::TWorkOutcome Build() { return Builder.Create(Out / "g.iso", "/G", true); }
 };
 
 TEST_F(FakeConsoleSourceTest, WireOrderSkipsDotEntries) {
-  ASSERT_TRUE(Build());
+  ASSERT_TRUE(Finished(Build()));
   EXPECT_EQ(
       Server.Transcript(),
       (std::vector<std::string>{"USER xbox", "PASS ***", "TYPE I", "CWD /G", "PASV", "LIST", "CWD /G/sub/",
@@ -166,7 +166,7 @@ TEST_F(FakeConsoleSourceTest, WireOrderSkipsDotEntries) {
 TEST_F(FakeConsoleSourceTest, HostileNamesStopTheBuildBeforeTheImage) {
   for (const char* name : {"../x", "a/b"}) {
     Server.SetListing("/G", std::string("-rw-r--r-- 1 x x 10 Jan 01 2020 ") + name + "\r\n");
-    EXPECT_NE(ErrorOf([&] { Build(); }).find(std::string("\"") + name + "\""), std::string::npos);
+    EXPECT_NE(Build().Message.find(std::string("\"") + name + "\""), std::string::npos);
     EXPECT_FALSE(fs::exists(Out / "g.iso"));
   }
 }
@@ -174,7 +174,7 @@ TEST_F(FakeConsoleSourceTest, HostileNamesStopTheBuildBeforeTheImage) {
 TEST_F(FakeConsoleSourceTest, AFileThatDiffersFromItsListingFailsTheBuild) {
   for (const char* content : {"short", "longer than ten"}) {
     Server.SetFile("/G/a.bin", content);
-    std::string error = ErrorOf([&] { Build(); });
+    std::string error = Build().Message;
     EXPECT_NE(error.find("\"/G/a.bin\""), std::string::npos) << error;
   }
 }
@@ -183,8 +183,8 @@ TEST_F(FakeConsoleSourceTest, AbortInsideAFetchShowsTheBoxAndEndsSilently) {
   Server.SetListing("/G", "-rw-r--r-- 1 x x 1048576 Jan 01 2020 a.bin\r\n");
   Server.SetFile("/G/a.bin", std::string(1 << 20, 'x'));
   TScriptedMessageBox boxes;
-  Builder.Hook = [](TRecordingBuilder& r) { r.B.Abort = true; };
-  EXPECT_THROW(Build(), EAbort);
+  Builder.Hook = [](TRecordingBuilder& r) { r.Display.Abort = true; };
+  EXPECT_TRUE(Aborted(Build()));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Last().text, "ISO Creation Aborted");
   EXPECT_EQ(boxes.Last().kind, TMsgKind::Information);
@@ -225,7 +225,7 @@ TEST_F(FakeConsoleSourceTest, AFailedBuildKeepsTheEarlierImage) {
        [&] {
          Server.SetListing("/G", "-rw-r--r-- 1 x x 1048576 Jan 01 2020 a.bin\r\n");
          Server.SetFile("/G/a.bin", std::string(1 << 20, 'x'));
-         Builder.Hook = [](TRecordingBuilder& r) { r.B.Abort = true; };
+         Builder.Hook = [](TRecordingBuilder& r) { r.Display.Abort = true; };
        }},
   };
   for (const auto& c : cases) {
@@ -236,10 +236,7 @@ TEST_F(FakeConsoleSourceTest, AFailedBuildKeepsTheEarlierImage) {
     WriteFile(Out / "g.iso", "an earlier, complete image");
     c.arrange();
     TScriptedMessageBox boxes;
-    try {
-      EXPECT_FALSE(Build()) << "the build went on";
-    } catch (const EZevroError&) {
-    } catch (const EAbort&) {}
+    EXPECT_FALSE(Build().IsFinished()) << "the build went on";
     EXPECT_TRUE(ReadFile(Out / "g.iso") == "an earlier, complete image");
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(Out.Path())) names.push_back(e.path().filename());
@@ -249,7 +246,7 @@ TEST_F(FakeConsoleSourceTest, AFailedBuildKeepsTheEarlierImage) {
 
 TEST_F(FakeConsoleSourceTest, ConnectionFailuresReachTheCaller) {
   Config.FTP.Password = "wrong";
-  EXPECT_EQ(ErrorOf([&] { Build(); }), "Login incorrect.");
+  EXPECT_EQ(Build().Message, "Login incorrect.");
   EXPECT_FALSE(fs::exists(Out / "g.iso"));
 }
 
@@ -262,7 +259,7 @@ TEST_F(FakeConsoleSourceTest, ASilentServerIsGivenUpAfterTheTimeOut) {
     const auto start = std::chrono::steady_clock::now();
     std::string error;
     if (build) {
-      error = ErrorOf([&] { Build(); });
+      error = Build().Message;
     } else {
       TcISOHolder queue;
       error = ErrorOf([&] { queue.AddJob("/G", Out.Path(), "g", true); });

@@ -12,7 +12,9 @@
 #include "platform/AspiVirtual.h"
 #include "platform/ByteOrder.h"
 #include "platform/ScriptedMessageBox.h"
+#include "support/RecordingDisplay.h"
 #include "support/TempDir.h"
+#include "support/WorkOutcome.h"
 
 namespace fs = std::filesystem;
 
@@ -73,12 +75,11 @@ void ExpectSameTree(const std::map<std::string, std::string>& got,
   }
 }
 
-struct TBlocks {
+// The blocks reported per file name.
+struct TBlocks : work::IWorkDisplay {
   std::map<std::string, std::vector<int64_t>> Of;
-  void Attach(TxISO& iso) {
-    iso.OnProgress = [this](const std::string& f, int64_t, int64_t, int64_t, int64_t, int64_t b) {
-      Of[fs::path(f).filename().string()].push_back(b);
-    };
+  void Progress(const work::TWorkProgress& p) override {
+    Of[fs::path(p.FileName).filename().string()].push_back(p.Block);
   }
 };
 
@@ -147,10 +148,9 @@ TEST(DiscReading, BothLayoutsOpenAndExtractLikeTheImage) {
     }
 
     TBlocks blocks;
-    blocks.Attach(iso);
     const std::string out = tmp / (pressed ? "pressed" : "burned");
     fs::create_directories(out);
-    iso.ExtractFolder(0, out, d.CD.get());
+    iso.ExtractFolder(0, out, d.CD.get(), blocks);
     ExpectSameTree(ReadTree(out), expected);
     EXPECT_EQ(blocks.Of["a.bin"], (std::vector<int64_t>{32768, 32768, 32768, 1696}));
     EXPECT_EQ(blocks.Of["odd.bin"], (std::vector<int64_t>{32668}));
@@ -170,7 +170,7 @@ TEST(DiscReading, BuilderImageOnAPressedDisc) {
   TXBOX_FILESYSTEM builder;
   const std::string image = tmp / "built.iso";
   builder.SetSource(tmp / "src");
-  ASSERT_TRUE(builder.CreateImage(image, tmp / "src", false));
+  ASSERT_TRUE(builder.CreateImage(image, tmp / "src", false).IsFinished());
 
   TDisc d = Serve(image, TVirtualLayout::Pressed);
   d.U().UnitAttentions = 1;  // a disc just put in
@@ -303,7 +303,6 @@ TEST(DiscReading, ReadErrorsNameTheFileAndTheRunGoesOn) {
     EXPECT_EQ(shown.buttons, unsigned(mbOK));
     EXPECT_NE(shown.text.find("\" Error Reading Disc"), std::string::npos);
   }
-  EXPECT_FALSE(iso.Abort);
 }
 
 TEST(DiscReading, AbortAndBlocksBeyondTheCommand) {
@@ -317,27 +316,22 @@ TEST(DiscReading, AbortAndBlocksBeyondTheCommand) {
   const std::string out = tmp / "out";
   fs::create_directories(out);
 
-  std::vector<int64_t> blocks;
-  iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t b) {
-    blocks.push_back(b);
-    iso.Abort = true;  // the Abort button, pressed during the first block
-  };
-  EXPECT_THROW(iso.ExtractFolder(0, out, d.CD.get()), EAbort);
+  TRecordingDisplay display;
+  display.OnProgress = [](TRecordingDisplay& d) { d.Abort = true; };  // the Abort button, first block
+  EXPECT_TRUE(Aborted(iso.RunExtraction(0, out, d.CD.get(), display)));
   EXPECT_EQ(iso.Status, "Aborted");
-  EXPECT_EQ(blocks.size(), 1u);  // default.xbe's one chunk; a.bin never begins
+  EXPECT_EQ(display.Calls.size(), 1u);  // default.xbe's one chunk; a.bin never begins
   EXPECT_FALSE(fs::exists(fs::path(out) / "a.bin"));
 
   // Aborted inside a file: the cut file is not kept.
-  iso.Abort = false;
-  blocks.clear();
+  display.Abort = false;
+  display.Calls.clear();
   const TFixtureNode& a = *tree.Children[1];
-  iso.ExtractDiscFile(out + "/cut.bin", a.Sector, a.Data.size(), d.CD.get());
-  EXPECT_EQ(blocks.size(), 1u);
+  iso.ExtractDiscFile(out + "/cut.bin", a.Sector, a.Data.size(), d.CD.get(), display);
+  EXPECT_EQ(display.Calls.size(), 1u);
   EXPECT_FALSE(fs::exists(fs::path(out) / "cut.bin"));
 
   // A start sector whose blocks lie past the command's 32-bit field fails without a command.
-  iso.OnProgress = nullptr;
-  iso.Abort = false;
   TScriptedMessageBox box;
   const size_t sent = d.V->Requests.size();
   iso.ExtractDiscFile(out + "/far.bin", 0xFFFFFFF0LL, 5000, d.CD.get());

@@ -9,24 +9,18 @@
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "support/ImageFixture.h"
+#include "support/RecordingDisplay.h"
+#include "support/WorkOutcome.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TCall {
-  std::string File;
-  int64_t TotalSize, FileSize, TotalDone, FileDone, Block;
-};
-
-struct TRecorder {
-  std::vector<TCall> Calls;
-  std::vector<std::string> Statuses;
+// The display the extraction reports to, and the job's status procedure.
+struct TRecorder : TRecordingDisplay {
+  std::vector<std::string> JobStatuses;
   void Attach(TxISO& iso) {
-    iso.OnProgress = [this](const std::string& f, int64_t ts, int64_t fs, int64_t td, int64_t fd, int64_t b) {
-      Calls.push_back({f, ts, fs, td, fd, b});
-    };
-    iso.OnStatus = [this](const std::string&, const std::string& s) { Statuses.push_back(s); };
+    iso.OnStatus = [this](const std::string&, const std::string& s) { JobStatuses.push_back(s); };
   }
 };
 
@@ -59,7 +53,7 @@ TEST(Extraction, WholeTreeComesOutByteForByte) {
              File("z\xC3\xA9.txt", "utf8")});
   TRecorder rec;
   rec.Attach(t.Iso);
-  t.Iso.ExtractFolder(0, t.Out().string());
+  EXPECT_TRUE(Finished(t.Iso.RunExtraction(0, t.Out().string(), nullptr, rec)));
   EXPECT_EQ(ReadWholeFile(t.Out() / "a.txt"), "hello");
   EXPECT_TRUE(fs::is_directory(t.Out() / "media"));
   EXPECT_TRUE(fs::is_empty(t.Out() / "media"));
@@ -71,9 +65,9 @@ TEST(Extraction, WholeTreeComesOutByteForByte) {
   EXPECT_EQ(t.Iso.TotalDone, t.Iso.TotalSize);
   ASSERT_FALSE(rec.Calls.empty());
   EXPECT_EQ(rec.Calls.back().TotalDone, t.Iso.TotalSize);
-  EXPECT_EQ(rec.Statuses.front(), "Active");
+  EXPECT_EQ(rec.JobStatuses.front(), "Active");
   // Every folder begins with "Active": root, media (empty, no table), sub, deeper.
-  EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Active"), 4);
+  EXPECT_EQ(std::count(rec.JobStatuses.begin(), rec.JobStatuses.end(), "Active"), 4);
 }
 
 TEST(Extraction, ExtractsOneSubFolder) {
@@ -100,13 +94,13 @@ TEST(Extraction, ProgressPerBlock) {
     t.Iso.TotalDone = 5;  // as if "first" had been done
     const auto& e = t.Iso.Entries[1];
     const std::string target = (t.Out() / "f").string();
-    t.Iso.ExtractFile(target, e.StartSector, e.FileSize);
+    t.Iso.ExtractFile(target, e.StartSector, e.FileSize, rec);
     EXPECT_EQ(ReadWholeFile(target), data);
     std::vector<int64_t> blocks, fileDone;
     for (const auto& call : rec.Calls) {
       blocks.push_back(call.Block);
       fileDone.push_back(call.FileDone);
-      EXPECT_EQ(call.File, target);
+      EXPECT_EQ(call.FileName, target);
       EXPECT_EQ(call.TotalSize, int64_t(5 + c.size));
       EXPECT_EQ(call.FileSize, int64_t(c.size));
       EXPECT_EQ(call.TotalDone, 5 + call.FileDone);
@@ -120,12 +114,8 @@ TEST(Extraction, AbortInsideAFileRemovesItAndEndsTheRun) {
   TOpened t({File("a.bin", Pattern(10000)), File("b.bin", "next")});
   TRecorder rec;
   rec.Attach(t.Iso);
-  auto inner = t.Iso.OnProgress;
-  t.Iso.OnProgress = [&](const std::string& f, int64_t a, int64_t b, int64_t c, int64_t d, int64_t e) {
-    inner(f, a, b, c, d, e);
-    t.Iso.Abort = true;  // the Abort button, pressed during the first call
-  };
-  EXPECT_THROW(t.Iso.ExtractFolder(0, t.Out().string()), EAbort);
+  rec.OnProgress = [](TRecordingDisplay& d) { d.Abort = true; };  // the Abort button, during the first call
+  EXPECT_THROW(t.Iso.ExtractFolder(0, t.Out().string(), nullptr, rec), EAbort);
   EXPECT_EQ(rec.Calls.size(), 1u);
   EXPECT_EQ(t.Iso.Status, "Aborted");
   EXPECT_FALSE(fs::exists(t.Out() / "a.bin"));  // no partial file that looks finished
@@ -133,27 +123,28 @@ TEST(Extraction, AbortInsideAFileRemovesItAndEndsTheRun) {
 
   // As the last entry, the run returns and the caller reads the flag.
   TOpened last({File("only.bin", Pattern(10000))});
-  last.Iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) {
-    last.Iso.Abort = true;
-  };
+  TRecordingDisplay pressed;
+  pressed.OnProgress = [](TRecordingDisplay& d) { d.Abort = true; };
   last.Iso.AutoPatch = true;
-  EXPECT_NO_THROW(last.Iso.ExtractFolder(0, last.Out().string()));
-  EXPECT_TRUE(last.Iso.Abort);
+  EXPECT_NO_THROW(last.Iso.ExtractFolder(0, last.Out().string(), nullptr, pressed));
   EXPECT_EQ(last.Iso.Status, "Aborted");
+  // The outcome tells it all the same.
+  TOpened again({File("only.bin", Pattern(10000))});
+  pressed.Abort = false;
+  EXPECT_TRUE(Aborted(again.Iso.RunExtraction(0, again.Out().string(), nullptr, pressed)));
   EXPECT_FALSE(fs::exists(last.Out() / "only.bin"));
 
   // An empty folder that follows is a folder beginning like any other: it ends the run.
   TOpened emptyNext({File("a.bin", Pattern(10000)), Dir("media", {})});
-  emptyNext.Iso.OnProgress = [&](const std::string&, int64_t, int64_t, int64_t, int64_t, int64_t) {
-    emptyNext.Iso.Abort = true;
-  };
-  EXPECT_THROW(emptyNext.Iso.ExtractFolder(0, emptyNext.Out().string()), EAbort);
+  pressed.Abort = false;
+  EXPECT_THROW(emptyNext.Iso.ExtractFolder(0, emptyNext.Out().string(), nullptr, pressed), EAbort);
   EXPECT_FALSE(fs::exists(emptyNext.Out() / "a.bin"));
 
   // Set before the run: nothing is written at all.
   TOpened before({File("x", "1")});
-  before.Iso.Abort = true;
-  EXPECT_THROW(before.Iso.ExtractFolder(0, before.Out().string()), EAbort);
+  TRecordingDisplay early;
+  early.Abort = true;
+  EXPECT_TRUE(Aborted(before.Iso.RunExtraction(0, before.Out().string(), nullptr, early)));
   EXPECT_EQ(before.Iso.Status, "Aborted");
   EXPECT_TRUE(fs::is_empty(before.Out()));
 }
@@ -173,7 +164,7 @@ TEST(Extraction, AutoPatchConvertsEveryDefaultXbe) {
     EXPECT_EQ(patched2, on);
     EXPECT_EQ(ReadWholeFile(t.Out() / "sub" / "other.xbe"), xbe);
     EXPECT_EQ(ReadWholeFile(t.Out() / "text" / "default.xbe"), "not an executable");  // left as extracted
-    EXPECT_EQ(std::count(rec.Statuses.begin(), rec.Statuses.end(), "Patching"), on ? 2 : 0);
+    EXPECT_EQ(std::count(rec.JobStatuses.begin(), rec.JobStatuses.end(), "Patching"), on ? 2 : 0);
     if (on) {
       // The entry point moved by the retail/debug mask; the rest is untouched.
       const std::string out = ReadWholeFile(t.Out() / "default.xbe");
@@ -222,12 +213,9 @@ TEST(Extraction, LinksAtTargetPathsAreReplacedNotFollowed) {
 TEST(Extraction, CutImageFailsNamingTheImage) {
   TOpened t({File("a.txt", "first"), File("b.bin", Pattern(9000))});
   fs::resize_file(t.Image, fs::file_size(t.Image) - 3000);  // cuts b.bin
-  try {
-    t.Iso.ExtractFolder(0, t.Out().string());
-    FAIL() << "no error";
-  } catch (const EZevroError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot read \"" + t.Image + "\": unexpected end of file");
-  }
+  const work::TWorkOutcome o = t.Iso.RunExtraction(0, t.Out().string(), nullptr, work::NullDisplay());
+  ASSERT_TRUE(Failed(o));
+  EXPECT_EQ(o.Message, "Cannot read \"" + t.Image + "\": unexpected end of file");
   EXPECT_EQ(ReadWholeFile(t.Out() / "a.txt"), "first");
   EXPECT_FALSE(fs::exists(t.Out() / "b.bin"));
 }

@@ -9,7 +9,6 @@
 
 #include "platform/Errors.h"
 #include "support/BuildHelpers.h"
-#include "support/ErrorOf.h"
 #include "support/ImageChecker.h"
 
 namespace fs = std::filesystem;
@@ -63,7 +62,7 @@ TEST(Builder, EmptySourceGivesDescriptorsAndTailOnly) {
   TTempDir tmp;
   MakeFolder(tmp / "src");
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), ExpectedShell(33, 0));
   EXPECT_TRUE(r.Calls.empty());
 }
@@ -72,7 +71,7 @@ TEST(Builder, OneFileImageIsByteExact) {
   TTempDir tmp;
   tmp.Write("src/a.txt", "hello");
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
 
   std::string want = ExpectedShell(35, 2048);
   const size_t table = 33 * 2048;
@@ -107,7 +106,7 @@ TEST(Builder, TablesFollowNameOrderWhateverTheEnumeration) {
   MakeFolder(tmp / "src/.dotdir");
   tmp.Write("src/.dotdir/x", "never");
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   const TCheckedImage img = CheckImage(tmp / "out.iso");
   EXPECT_TRUE(img.Problems.empty()) << img.Problems.front();
   EXPECT_EQ(img.Order.at(""),
@@ -124,7 +123,7 @@ TEST(Builder, LayoutOfEmptyThingsAndSubtreeOrder) {
   tmp.Write("src/sub/f", Pattern("f", 4096));
   tmp.Write("src/a", Pattern("a", 1));
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   const TCheckedImage img = CheckImage(tmp / "out.iso");
   ASSERT_TRUE(img.Problems.empty()) << img.Problems.front();
   // Root table at 33 (one sector); its files in name order; then the sub-folder's subtree.
@@ -149,7 +148,7 @@ TEST(Builder, LastEntryOpeningANewSectorIsLinkedThere) {
   // 255-byte names: seven entries fill 1904 bytes, the eighth starts the second sector.
   for (char c = 'a'; c <= 'h'; ++c) tmp.Write("src/" + std::string(255, c), std::string(1, c));
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   const TCheckedImage img = CheckImage(tmp / "out.iso");
   ASSERT_TRUE(img.Problems.empty()) << img.Problems.front();
   EXPECT_EQ(img.RootSize, 4096u);
@@ -172,7 +171,7 @@ TEST(Builder, TableOverSixtyFourKiBAndTheOffsetLimit) {
   };
   for (const auto& n : names(240)) tmp.Write("big/" + n, "");
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "big", tmp / "big.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "big", tmp / "big.iso")));
   const TCheckedImage img = CheckImage(tmp / "big.iso");
   ASSERT_TRUE(img.Problems.empty()) << img.Problems.front();
   EXPECT_EQ(img.RootSize, 35u * 2048);  // 7 entries a sector
@@ -181,12 +180,9 @@ TEST(Builder, TableOverSixtyFourKiBAndTheOffsetLimit) {
   // 897 such entries start at or beyond 262,144 bytes: refused before the image is created.
   for (const auto& n : names(900)) tmp.Write("huge/" + n, "");
   TRecordingBuilder h;
-  try {
-    h.Build(tmp / "huge", tmp / "huge.iso");
-    FAIL() << "a table beyond the 16-bit offsets was written";
-  } catch (const EZevroError& e) {
-    EXPECT_NE(std::string(e.what()).find(tmp / "huge"), std::string::npos) << e.what();
-  }
+  const work::TWorkOutcome huge = h.Build(tmp / "huge", tmp / "huge.iso");
+  ASSERT_TRUE(Failed(huge)) << "a table beyond the 16-bit offsets was written";
+  EXPECT_NE(huge.Message.find(tmp / "huge"), std::string::npos) << huge.Message;
   EXPECT_FALSE(fs::exists(tmp / "huge.iso"));
 }
 
@@ -195,7 +191,7 @@ TEST(Builder, ProgressPerChunkAndZeroFill) {
   tmp.Write("src/even", Pattern("e", 131072));  // two chunks, no fill
   tmp.Write("src/odd", Pattern("o", 70000));    // a chunk, then 4464 bytes and their fill
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   ASSERT_EQ(r.Calls.size(), 5u);
   const std::string even = tmp / "src/even", odd = tmp / "src/odd";
   const std::vector<std::tuple<std::string, uint64_t, uint64_t>> want = {{even, 65536, 65536},
@@ -217,9 +213,9 @@ TEST(Builder, AbortDuringALargeFileStillClosesTheImage) {
   tmp.Write("src/later", "never copied");
   TRecordingBuilder r;
   r.Hook = [](TRecordingBuilder& self) {
-    if (self.Calls.size() == 2) self.B.Abort = true;
+    if (self.Calls.size() == 2) self.Display.Abort = true;
   };
-  EXPECT_FALSE(r.Build(tmp / "src", tmp / "out.iso"));
+  EXPECT_TRUE(Aborted(r.Build(tmp / "src", tmp / "out.iso")));
   const std::string bytes = ReadWholeFile(tmp / "out.iso");
   // Root table at 33, then 128 KiB of "big": the data stops at a 64 KiB boundary.
   const uint32_t sectors = 34 + 64;
@@ -233,18 +229,15 @@ TEST(Builder, LocalNamesAreStoredAsWesternCodePage) {
   TTempDir tmp;
   tmp.Write("src/caf\xC3\xA9", "x");  // "café" in UTF-8
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   EXPECT_EQ(CheckImage(tmp / "out.iso").Order.at("")[0], "caf\xE9");
 
   tmp.Write("bad/ok", "x");
   tmp.Write("bad/\xE6\x97\xA5\xE6\x9C\xAC", "x");  // two CJK characters
-  try {
-    TRecordingBuilder b;
-    b.Build(tmp / "bad", tmp / "bad.iso");
-    FAIL() << "a name outside the code page was written";
-  } catch (const EZevroError& e) {
-    EXPECT_NE(std::string(e.what()).find("\xE6\x97\xA5"), std::string::npos) << e.what();
-  }
+  TRecordingBuilder b;
+  const work::TWorkOutcome bad = b.Build(tmp / "bad", tmp / "bad.iso");
+  ASSERT_TRUE(Failed(bad)) << "a name outside the code page was written";
+  EXPECT_NE(bad.Message.find("\xE6\x97\xA5"), std::string::npos) << bad.Message;
   EXPECT_FALSE(fs::exists(tmp / "bad.iso"));
 }
 
@@ -253,12 +246,9 @@ TEST(Builder, FileOfFourGiBIsRefusedBeforeWriting) {
   MakeSparse(tmp / "src/max", 4294967295ull - 4095);
   MakeSparse(tmp / "src/over", 4294967296ull);
   TRecordingBuilder r;
-  try {
-    r.Build(tmp / "src", tmp / "out.iso");
-    FAIL();
-  } catch (const EZevroError& e) {
-    EXPECT_NE(std::string(e.what()).find(tmp / "src/over"), std::string::npos) << e.what();
-  }
+  const work::TWorkOutcome o = r.Build(tmp / "src", tmp / "out.iso");
+  ASSERT_TRUE(Failed(o));
+  EXPECT_NE(o.Message.find(tmp / "src/over"), std::string::npos) << o.Message;
   EXPECT_FALSE(fs::exists(tmp / "out.iso"));
 }
 
@@ -284,12 +274,9 @@ TEST(Builder, ChangesDuringTheBuildStopIt) {
       if (!changed) c.change(tmp);
       changed = true;
     };
-    try {
-      r.Build(tmp / "src", tmp / "out.iso");
-      ADD_FAILURE() << c.name << ": the build went on";
-    } catch (const EZevroError& e) {
-      EXPECT_NE(std::string(e.what()).find(tmp / c.named), std::string::npos) << c.name << ": " << e.what();
-    }
+    const work::TWorkOutcome o = r.Build(tmp / "src", tmp / "out.iso");
+    EXPECT_TRUE(Failed(o)) << c.name << ": the build went on";
+    EXPECT_NE(o.Message.find(tmp / c.named), std::string::npos) << c.name << ": " << o.Message;
   }
 }
 
@@ -333,15 +320,14 @@ TEST(Builder, OnlyAFinishedBuildReplacesTheImage) {
     r.Hook = [&](TRecordingBuilder& self) {
       if (self.Calls.size() != 1) return;
       if (c.fails) fs::resize_file(tmp / "src/b", 10);
-      if (c.aborts) self.B.Abort = true;
+      if (c.aborts) self.Display.Abort = true;
       // the image under its own name is untouched while the build runs
       if (c.earlierImage) EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
       EXPECT_FALSE(!c.earlierImage && fs::exists(tmp / "out.iso"));
     };
-    bool result = false;
-    const std::string error = ErrorOf([&] { result = r.Build(tmp / "src", tmp / "out.iso"); });
-    EXPECT_EQ(error.empty(), !c.fails) << error;
-    EXPECT_EQ(result, !c.fails && !c.aborts);
+    const work::TWorkOutcome o = r.Build(tmp / "src", tmp / "out.iso");
+    EXPECT_EQ(o.IsFailed(), c.fails) << o.Message;
+    EXPECT_EQ(o.IsAborted(), c.aborts);
     const std::string after = c.after;
     if (after == "none") EXPECT_FALSE(fs::exists(tmp / "out.iso"));
     if (after == "earlier") EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
@@ -356,10 +342,10 @@ TEST(Builder, AnImageThatCannotBeReplacedIsRefusedBeforeTheBuild) {
   tmp.Write("src/a", "a");
   fs::create_directories(tmp / "out.iso");
   TRecordingBuilder r;
-  EXPECT_EQ(ErrorOf([&] { r.Build(tmp / "src", tmp / "out.iso"); }),
+  EXPECT_EQ(r.Build(tmp / "src", tmp / "out.iso").Message,
             "Cannot create file \"" + (tmp / "out.iso") + "\". " + std::strerror(EISDIR));
   EXPECT_TRUE(r.Calls.empty());
-  EXPECT_EQ(ErrorOf([&] { r.Build(tmp / "src", tmp / "no/such/out.iso"); }),
+  EXPECT_EQ(r.Build(tmp / "src", tmp / "no/such/out.iso").Message,
             "Cannot create file \"" + (tmp / "no/such/out.iso") + "\". " + std::strerror(ENOENT));
 }
 
@@ -372,12 +358,9 @@ TEST(Builder, UnreadableFolderStopsTheBuildBeforeWriting) {
   fs::permissions(tmp / "src/locked", fs::perms::none);
   TRecordingBuilder r;
   EXPECT_THROW(r.B.SetSource(tmp / "src"), EZevroError);  // the measuring fails first ("I/O error 13")
-  try {
-    r.B.CreateImage(tmp / "out.iso", tmp / "src", false);
-    ADD_FAILURE() << "the build went on";
-  } catch (const EZevroError& e) {
-    EXPECT_NE(std::string(e.what()).find(tmp / "src/locked"), std::string::npos) << e.what();
-  }
+  const work::TWorkOutcome o = r.Create(tmp / "out.iso", tmp / "src", false);
+  EXPECT_TRUE(Failed(o)) << "the build went on";
+  EXPECT_NE(o.Message.find(tmp / "src/locked"), std::string::npos) << o.Message;
   fs::permissions(tmp / "src/locked", fs::perms::owner_all);
   EXPECT_FALSE(fs::exists(tmp / "out.iso"));
 }
@@ -390,7 +373,7 @@ TEST(Builder, LinksToFoldersAreNotFollowed) {
   fs::create_directory_symlink(tmp / "outside", tmp / "src/out");
   fs::create_symlink(tmp / "outside/secret", tmp / "src/filelink");
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   const TCheckedImage img = CheckImage(tmp / "out.iso");
   ASSERT_TRUE(img.Problems.empty()) << img.Problems.front();
   EXPECT_EQ(img.Order.at(""), (std::vector<std::string>{"filelink", "real"}));
@@ -405,18 +388,24 @@ TEST(Builder, OutputInsideTheSourceIsRefused) {
   fs::create_directory_symlink(tmp / "src/deep", tmp / "alias");
   for (const std::string& image : {tmp / "src/out.iso", tmp / "src/deep/out.iso", tmp / "alias/out.iso"}) {
     TRecordingBuilder r;
-    EXPECT_THROW(r.Build(tmp / "src", image), EZevroError) << image;
+    EXPECT_TRUE(Failed(r.Build(tmp / "src", image))) << image;
     EXPECT_FALSE(fs::exists(image)) << image;
   }
   TRecordingBuilder beside;
-  EXPECT_TRUE(beside.Build(tmp / "src", tmp / "src.iso"));  // a sibling whose name extends the folder's
+  EXPECT_TRUE(
+      Finished(beside.Build(tmp / "src", tmp / "src.iso")));  // a sibling whose name extends the folder's
 }
 
-TEST(Builder, MissingSourceCreatesNothing) {
+TEST(Builder, MissingSourceFailsAndCreatesNothing) {
+  // Told apart from an abort: the window reports it instead of ending quietly.
   TTempDir tmp;
   TXBOX_FILESYSTEM b;
-  EXPECT_FALSE(b.CreateImage(tmp / "a.iso", "", false));
-  EXPECT_FALSE(b.CreateImage(tmp / "b.iso", tmp / "nowhere", false));
+  const work::TWorkOutcome empty = b.CreateImage(tmp / "a.iso", "", false);
+  EXPECT_TRUE(Failed(empty));
+  EXPECT_EQ(empty.Message, "\"\" does not exists!");
+  const work::TWorkOutcome missing = b.CreateImage(tmp / "b.iso", tmp / "nowhere/", false);
+  EXPECT_TRUE(Failed(missing));
+  EXPECT_EQ(missing.Message, "\"" + (tmp / "nowhere") + "\" does not exists!");
   EXPECT_FALSE(fs::exists(tmp / "a.iso"));
   EXPECT_FALSE(fs::exists(tmp / "b.iso"));
 }
@@ -426,7 +415,7 @@ TEST(Builder, ReadOnlyFilesKeepTheirAttribute) {
   tmp.Write("src/ro", "r");
   fs::permissions(tmp / "src/ro", fs::perms::owner_read);
   TRecordingBuilder r;
-  ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+  ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
   EXPECT_EQ(CheckImage(tmp / "out.iso").Find("ro")->Attributes, 0x21);
 }
 
@@ -470,9 +459,9 @@ TEST(Builder, AbortPollsBeforeEachFileAndSubFolder) {
     tmp.Write("src/sub/c", "c");
     TRecordingBuilder r;
     r.Hook = [&](TRecordingBuilder& self) {
-      if (self.Calls.size() == c.abortAtCall) self.B.Abort = true;
+      if (self.Calls.size() == c.abortAtCall) self.Display.Abort = true;
     };
-    EXPECT_FALSE(r.Build(tmp / "src", tmp / "out.iso"));
+    EXPECT_TRUE(Aborted(r.Build(tmp / "src", tmp / "out.iso")));
     const std::string bytes = ReadWholeFile(tmp / "out.iso");
     EXPECT_EQ(bytes.size(), c.volumeSectors * 2048ull + 1048576) << c.abortAtCall;
     EXPECT_EQ(LoadLE32(reinterpret_cast<const uint8_t*>(bytes.data()) + 32768 + 80), c.volumeSectors);

@@ -23,7 +23,7 @@ TEST(ImageGame, SubFoldersFollowTheRecordsTablesFollowNames) {
   b.AddGame(game, "", "");
   b.AddGame((dir / "local").string(), "", "");
   b.SetSource((dir / "menu").string());
-  ASSERT_TRUE(b.CreateImage((dir / "multi.iso").string(), (dir / "menu").string(), false));
+  ASSERT_TRUE(b.CreateImage((dir / "multi.iso").string(), (dir / "menu").string(), false).IsFinished());
 
   const TCheckedImage img = CheckImage((dir / "multi.iso").string());
   for (const auto& p : img.Problems) ADD_FAILURE() << p;

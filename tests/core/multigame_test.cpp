@@ -31,7 +31,8 @@ struct Multigame : ::testing::Test {
     tmp.Write("entries/MXM_SS.png", Pattern("png", 1234));
     TRecordingBuilder maker;
     gameImage = tmp / "game.iso";
-    if (!maker.Build(tmp / "imgsrc", gameImage)) throw std::runtime_error("game image not built");
+    if (!maker.Build(tmp / "imgsrc", gameImage).IsFinished())
+      throw std::runtime_error("game image not built");
   }
 };
 
@@ -42,7 +43,7 @@ TEST_F(Multigame, GamesBecomeRootFoldersWithTheirExtraFiles) {
   r.B.AddGame(tmp / "folder game/", tmp / "entries/MXM_Entry.xml", tmp / "entries/MXM_SS.png");
   r.B.AddGame(gameImage, tmp / "entries/MXM_Entry.xml", "");
   r.B.SetSource(tmp / "menu");  // no trailing separator: the games must still reach the root
-  ASSERT_TRUE(r.B.CreateImage(tmp / "multi.iso", tmp / "menu/", false));
+  ASSERT_TRUE(Finished(r.Create(tmp / "multi.iso", tmp / "menu/", false)));
 
   const TCheckedImage img = CheckImage(tmp / "multi.iso");
   for (const auto& p : img.Problems) ADD_FAILURE() << p;
@@ -102,7 +103,7 @@ TEST_F(Multigame, ExtraFilesNeedTheEntryFile) {
     TRecordingBuilder r;
     r.B.AddGame(tmp / "folder game", c.entry, c.picture);
     r.B.SetSource(tmp / "menu");
-    ASSERT_TRUE(r.B.CreateImage(tmp / "multi.iso", tmp / "menu", false));
+    ASSERT_TRUE(Finished(r.Create(tmp / "multi.iso", tmp / "menu", false)));
     std::vector<std::string> want = {"data", "default.xbe"};
     want.insert(want.end(), c.extras.begin(), c.extras.end());
     EXPECT_EQ(CheckImage(tmp / "multi.iso").Order.at("folder game"), want) << c.entry << " " << c.picture;
@@ -123,7 +124,7 @@ TEST_F(Multigame, GameListRules) {
   // An image without a usable title is named after its file.
   tmp.Write("untitled/readme", "r");
   TRecordingBuilder maker;
-  ASSERT_TRUE(maker.Build(tmp / "untitled", tmp / "No Title!.iso"));
+  ASSERT_TRUE(Finished(maker.Build(tmp / "untitled", tmp / "No Title!.iso")));
   b.AddGame(tmp / "No Title!.iso", "", "");
   EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(2), 3), "No Title");
 }
@@ -135,7 +136,7 @@ TEST_F(Multigame, OutputMayNotBeAGameOrInsideOne) {
     r.B.AddGame(gameImage, "", "");
     r.B.SetSource(tmp / "menu");
     const std::string before = ReadWholeFile(gameImage);
-    EXPECT_THROW(r.B.CreateImage(out, tmp / "menu", false), EZevroError) << out;
+    EXPECT_TRUE(Failed(r.Create(out, tmp / "menu", false))) << out;
     EXPECT_EQ(ReadWholeFile(gameImage), before);
   }
 }
@@ -145,9 +146,9 @@ TEST_F(Multigame, AbortInsideAGameImageIsSilentAndLeavesNoTail) {
   r.B.AddGame(gameImage, "", "");
   r.B.SetSource(tmp / "menu");
   r.Hook = [&](TRecordingBuilder& self) {
-    if (self.Calls.back().FileName == gameImage + ":Image Two/odd") self.B.Abort = true;
+    if (self.Calls.back().FileName == gameImage + ":Image Two/odd") self.Display.Abort = true;
   };
-  EXPECT_THROW(r.B.CreateImage(tmp / "multi.iso", tmp / "menu", false), EAbort);
+  EXPECT_TRUE(Aborted(r.Create(tmp / "multi.iso", tmp / "menu", false)));
   const std::string bytes = ReadWholeFile(tmp / "multi.iso");
   EXPECT_EQ(bytes.substr(16 * 2048, 6), std::string(6, '\0'));  // sector 16 never written
 }

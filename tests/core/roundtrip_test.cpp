@@ -73,7 +73,7 @@ TEST(RoundTrip, TreeShapesComeBackByteForByte) {
     TTempDir tmp;
     shape.make(tmp);
     TRecordingBuilder r;
-    ASSERT_TRUE(r.Build(tmp / "src", tmp / "out.iso"));
+    ASSERT_TRUE(Finished(r.Build(tmp / "src", tmp / "out.iso")));
 
     const TCheckedImage checked = CheckImage(tmp / "out.iso");
     for (const auto& p : checked.Problems) ADD_FAILURE() << p;
@@ -95,7 +95,7 @@ TEST(RoundTrip, SameTreeGivesTheSameBytes) {
   TTempDir tmp;
   Shapes()[3].make(tmp);
   TRecordingBuilder a, b;
-  ASSERT_TRUE(a.Build(tmp / "src", tmp / "a.iso"));
-  ASSERT_TRUE(b.Build(tmp / "src", tmp / "b.iso"));
+  ASSERT_TRUE(Finished(a.Build(tmp / "src", tmp / "a.iso")));
+  ASSERT_TRUE(Finished(b.Build(tmp / "src", tmp / "b.iso")));
   EXPECT_EQ(ReadWholeFile(tmp / "a.iso"), ReadWholeFile(tmp / "b.iso"));
 }

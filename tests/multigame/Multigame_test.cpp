@@ -199,7 +199,7 @@ TEST(GameHolderAddGame, BuiltImageMeasuresLikeItsFolder) {
   TXBOX_FILESYSTEM builder;
   builder.SetSource(folder + "/");
   builder.SetImageFile(dir / "game.iso");
-  ASSERT_TRUE(builder.CreateImage(dir / "game.iso", folder + "/", false));
+  ASSERT_TRUE(builder.CreateImage(dir / "game.iso", folder + "/", false).IsFinished());
 
   TGameHolder h;
   h.SetDiscSizeMB(100);

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "core/XDFSMakerUnit.h"
+#include "support/RecordingDisplay.h"
 #include "support/TempDir.h"
+#include "support/WorkOutcome.h"
 #include "support/XbeFixture.h"
 
 inline constexpr uint64_t kFixedFileTime = 0x01DB2F0A12345678ull;
@@ -21,24 +23,31 @@ struct TProgressCall {
   uint64_t TotalSize, FileSize, FilePos, BytesWritten;
 };
 
-// A builder with the fixed clock that records every progress call; `hook` runs after each record.
+// A builder with the fixed clock that records every progress call; `hook` runs after each record
+// and may press Abort (Display.Abort = true).
 struct TRecordingBuilder {
   TXBOX_FILESYSTEM B;
+  TRecordingDisplay Display;
   std::vector<TProgressCall> Calls;
   std::function<void(TRecordingBuilder&)> Hook;
 
   TRecordingBuilder() {
     B.FileTimeNow = [] { return kFixedFileTime; };
-    B.OnProgress = [this](const std::string& n, uint64_t t, uint64_t fs, uint64_t fp, uint64_t bw) {
-      Calls.push_back({n, t, fs, fp, bw});
+    Display.OnProgress = [this](TRecordingDisplay& d) {
+      const TRecordedProgress& p = d.Calls.back();
+      Calls.push_back({p.FileName, uint64_t(p.TotalSize), uint64_t(p.FileSize), uint64_t(p.FileDone),
+                       uint64_t(p.TotalDone)});
       if (Hook) Hook(*this);
     };
   }
 
-  bool Build(const std::string& source, const std::string& image) {
+  work::TWorkOutcome Create(const std::string& image, const std::string& source, bool fromFtp) {
+    return B.CreateImage(image, source, fromFtp, Display);
+  }
+  work::TWorkOutcome Build(const std::string& source, const std::string& image) {
     B.SetSource(source);
     B.SetImageFile(image);
-    return B.CreateImage(image, source, false);
+    return Create(image, source, false);
   }
 };
 

@@ -60,7 +60,7 @@ TFTPFileList ImageJob(const fs::path& image, const std::string& boxDir,
 
 TFTPFileList BuiltImageJob(const fs::path& folder, const fs::path& image, const std::string& boxDir) {
   TXBOX_FILESYSTEM builder;
-  EXPECT_TRUE(builder.CreateImage(image.string(), folder.string(), false));
+  EXPECT_TRUE(builder.CreateImage(image.string(), folder.string(), false).IsFinished());
   TFTPFileList job;
   job.SetKind(1);
   job.SetPath(image.string());

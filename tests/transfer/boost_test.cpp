@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "RecordingDisplay.h"
 #include "UploadFixtures.h"
 #include "core/uLanguage.h"
 #include "platform/FtpClient.h"
 #include "support/ConsoleStandIn.h"
+#include "support/RecordingDisplay.h"
 #include "transfer/UploadEngine.h"
 
 namespace fs = std::filesystem;
@@ -93,10 +93,10 @@ TEST_F(BoostUpload, FolderJobArrivesWholeFromTheFixedPort) {
   EXPECT_EQ(
       std::vector<std::string>(FDisplay.Captions.end() - 3, FDisplay.Captions.end()),
       (std::vector<std::string>{"FTP - Creating Filelist Done", "FTP - Connecting", "FTP - Transfering"}));
-  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/three.bin");
-  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lCurrentFileShow), "three.bin");
-  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lGameFilesLeftShow), "0");
-  EXPECT_EQ(FDisplay.Bars[upload::TUploadBar::prgGame], 100);
+  EXPECT_EQ(FDisplay.Label("lTransferringtoShow"), "/E/games/Demo/media/three.bin");
+  EXPECT_EQ(FDisplay.Label("lCurrentFileShow"), "three.bin");
+  EXPECT_EQ(FDisplay.Label("lGameFilesLeftShow"), "0");
+  EXPECT_EQ(FDisplay.Bars["prgGame"], 100);
   EXPECT_FALSE(FClient.Connected());  // the data connection is not left open for the next job
   EXPECT_TRUE(FStatuses.empty());     // the run marks a folder job "Finished"
 }

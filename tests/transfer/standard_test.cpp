@@ -3,11 +3,12 @@
 
 #include <filesystem>
 
-#include "RecordingDisplay.h"
 #include "UploadFixtures.h"
 #include "core/uLanguage.h"
 #include "platform/FtpClient.h"
 #include "support/PyFtpServer.h"
+#include "support/RecordingDisplay.h"
+#include "support/WorkOutcome.h"
 #include "transfer/UploadEngine.h"
 
 namespace fs = std::filesystem;
@@ -78,8 +79,8 @@ TEST_P(StandardUpload, FolderJobMakesTheFoldersAndSendsEveryFile) {
   Run(job);
   EXPECT_EQ(TreeOf(Console("Demo")), TreeOf(demo));
   EXPECT_EQ(FStatuses, std::vector<std::string>{Lang.Text("Finished")});
-  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lFilesLeftShow), "0");
-  EXPECT_EQ(FDisplay.Label(upload::TUploadLabel::lTransferringtoShow), FBoxDir + "Demo/video/zero.dat");
+  EXPECT_EQ(FDisplay.Label("lFilesLeftShow"), "0");
+  EXPECT_EQ(FDisplay.Label("lTransferringtoShow"), FBoxDir + "Demo/video/zero.dat");
   EXPECT_EQ(FProgress.FJobDoneBytes, job.TotalSize);
 
   // a second run finds the folders there and sends the files again over them
@@ -165,6 +166,36 @@ TEST_P(StandardUpload, AbortStopsTheRunSilently) {
   EXPECT_FALSE(fs::exists(Console("Fresh/Img/f.bin")));
   EXPECT_EQ(FStatuses, std::vector<std::string>{Lang.Text("Aborted")});
   EXPECT_FALSE(FClient.Connected());
+}
+
+TEST_P(StandardUpload, RunJobEndsInOneOutcome) {
+  WriteFile(FSource / "Demo" / "a.bin", Pattern(5000, 1));
+  TFTPFileList job = FolderJob(FSource / "Demo", FBoxDir);
+  job.OnStatus = [this](const std::string&, const std::string&, const std::string& s) {
+    FStatuses.push_back(s);
+  };
+  FProgress.StartRun(double(job.TotalSize) / 1024, job.FileCount);
+  TUploadEngine engine(FClient, FProgress, 0);
+  EXPECT_TRUE(Finished(engine.RunJob(job, false)));
+  EXPECT_EQ(FStatuses, (std::vector<std::string>{Lang.Text("Active"), Lang.Text("Finished")}));
+  EXPECT_EQ(FDisplay.Label("lCurrentFTPShow"), job.Path);
+  EXPECT_EQ(ReadFile(Console("Demo/a.bin")), Pattern(5000, 1));
+
+  // a failed check is a failure with the check's message; the status is the run's to set
+  FStatuses.clear();
+  TFTPFileList lost = FolderJob(FSource / "Demo", FBoxDir + "missing/");
+  const work::TWorkOutcome failed = engine.RunJob(lost, false);
+  EXPECT_TRUE(Failed(failed));
+  EXPECT_FALSE(failed.Message.empty());
+  EXPECT_TRUE(FStatuses.empty());
+
+  // an abort confirmed during the first transfer (the listing before the folder is made)
+  if (!FClient.Connected()) FClient.Connect(0);
+  FDisplay.Abort = true;
+  TFTPFileList stopped = FolderJob(FSource / "Demo", FBoxDir);
+  stopped.OnStatus = job.OnStatus;
+  EXPECT_TRUE(Aborted(engine.RunJob(stopped, false)));
+  EXPECT_NE(FStatuses.back(), Lang.Text("Finished"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, StandardUpload, ::testing::Values(true, false),

@@ -3,7 +3,7 @@
 #include <clocale>
 #include <vector>
 
-#include "RecordingDisplay.h"
+#include "support/RecordingDisplay.h"
 #include "transfer/UploadPaths.h"
 #include "transfer/UploadProgress.h"
 #include "transfer/UploadValues.h"
@@ -66,19 +66,19 @@ TEST(UploadProgress, PieceShowsTheRunJobAndFileValues) {
   TUploadProgress p(d);
   p.StartRun(/*totalKB=*/400, /*files=*/3);
   p.StartJob("/home/u/Demo", 300 * 1024, 2);
-  EXPECT_EQ(d.Label(TUploadLabel::lTotalGameSizeShow), "0.29 Mb");
-  EXPECT_EQ(d.Label(TUploadLabel::lGameFilesLeftShow), "2");
+  EXPECT_EQ(d.Label("lTotalGameSizeShow"), "0.29 Mb");
+  EXPECT_EQ(d.Label("lGameFilesLeftShow"), "2");
   p.StartFile("a.bin", "/E/games/Demo/a.bin", 100 * 1024);
-  EXPECT_EQ(d.Label(TUploadLabel::lTotalFileSizeShow), "100.00 Kb");
+  EXPECT_EQ(d.Label("lTotalFileSizeShow"), "100.00 Kb");
   p.Piece(50 * 1024, true);
-  EXPECT_EQ(d.Label(TUploadLabel::lTransferedShow), "50.00 Kb");
-  EXPECT_EQ(d.Bars[TUploadBar::prgFile], 50);
-  EXPECT_EQ(d.Bars[TUploadBar::prgGame], 17);   // 51200 / 3072 = 16.67
-  EXPECT_EQ(d.Bars[TUploadBar::prgTotal], 12);  // 50 / 4 = 12.5 -> 12
+  EXPECT_EQ(d.Label("lTransferedShow"), "50.00 Kb");
+  EXPECT_EQ(d.Bars["prgFile"], 50);
+  EXPECT_EQ(d.Bars["prgGame"], 17);   // 51200 / 3072 = 16.67
+  EXPECT_EQ(d.Bars["prgTotal"], 12);  // 50 / 4 = 12.5 -> 12
   p.Piece(100 * 1024, true);
   p.FileDone(100 * 1024);
-  EXPECT_EQ(d.Label(TUploadLabel::lFilesLeftShow), "2");
-  EXPECT_EQ(d.Label(TUploadLabel::lGameFilesLeftShow), "1");
+  EXPECT_EQ(d.Label("lFilesLeftShow"), "2");
+  EXPECT_EQ(d.Label("lGameFilesLeftShow"), "1");
   EXPECT_DOUBLE_EQ(p.FDoneKB, 100);
   EXPECT_EQ(p.FJobDoneBytes, 100 * 1024);
   // pieces closer than the repaint interval are counted but not shown
@@ -90,10 +90,10 @@ TEST(UploadProgress, PieceShowsTheRunJobAndFileValues) {
   // the file's last piece is shown however soon it follows (a transfer's work calls do not say which
   // piece is the last)
   p.Piece(200 * 1024);
-  EXPECT_EQ(d.Label(TUploadLabel::lTransferedShow), "200.00 Kb");
-  EXPECT_EQ(d.Bars[TUploadBar::prgFile], 100);
+  EXPECT_EQ(d.Label("lTransferedShow"), "200.00 Kb");
+  EXPECT_EQ(d.Bars["prgFile"], 100);
   // more bytes than the totals announced: the bars stay full
   p.Piece(400 * 1024, true);
-  EXPECT_EQ(d.Bars[TUploadBar::prgFile], 100);
-  EXPECT_EQ(d.Bars[TUploadBar::prgTotal], 100);
+  EXPECT_EQ(d.Bars["prgFile"], 100);
+  EXPECT_EQ(d.Bars["prgTotal"], 100);
 }

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "RecordingDisplay.h"
 #include "UploadFixtures.h"
 #include "platform/FtpClient.h"
 #include "support/FakeFtpServer.h"
+#include "support/RecordingDisplay.h"
 #include "transfer/UploadEngine.h"
 
 using namespace fixtures;
@@ -53,10 +53,9 @@ TEST(StandardUploadWire, FolderJobInTheOrderTheConsoleSees) {
                                 "PASV", "STOR /E/games/Demo/media/intro.bik"}));
   EXPECT_EQ(server.File("/E/games/Demo/media/intro.bik"), Pattern(5000, 2));
   // a folder job's file shows its local path beside the console path it goes to
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lCurrentFileShow),
-            (source / "Demo" / "media" / "intro.bik").string());
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/intro.bik");
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lTotalFileSizeShow), "4.88 Kb");
+  EXPECT_EQ(display.Label("lCurrentFileShow"), (source / "Demo" / "media" / "intro.bik").string());
+  EXPECT_EQ(display.Label("lTransferringtoShow"), "/E/games/Demo/media/intro.bik");
+  EXPECT_EQ(display.Label("lTotalFileSizeShow"), "4.88 Kb");
 }
 
 namespace {
@@ -107,9 +106,9 @@ TEST(StandardUploadWire, ImageJobInTheOrderTheConsoleSees) {
   EXPECT_EQ(server.File("/E/games/Demo/media/one.sector"), Pattern(2048, 2));  // one sector, from its start
   EXPECT_EQ(server.File("/E/games/Demo/media/zero.dat"), "");
   // an image's file shows its bare name beside the console path it goes to
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lCurrentFileShow), "zero.dat");
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lTransferringtoShow), "/E/games/Demo/media/zero.dat");
-  EXPECT_EQ(display.Label(upload::TUploadLabel::lTotalFileSizeShow), "0.00 Kb");
+  EXPECT_EQ(display.Label("lCurrentFileShow"), "zero.dat");
+  EXPECT_EQ(display.Label("lTransferringtoShow"), "/E/games/Demo/media/zero.dat");
+  EXPECT_EQ(display.Label("lTotalFileSizeShow"), "0.00 Kb");
 
   // a console folder in the root goes through "/"; one without the final "/" works the same
   for (const char* boxDir : {"/Demo/", "/Demo"}) {

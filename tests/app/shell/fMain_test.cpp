@@ -85,7 +85,7 @@ std::string BuildImage(const TTempDir& dir, const std::string& name) {
   TXBOX_FILESYSTEM builder;
   builder.SetSource(source);
   builder.SetImageFile(image);
-  if (!builder.CreateImage(image, source, false)) qFatal("image not built");
+  if (!builder.CreateImage(image, source, false).IsFinished()) qFatal("image not built");
   return image;
 }
 
