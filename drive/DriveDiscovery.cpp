@@ -1,5 +1,9 @@
 #include "drive/DriveDiscovery.h"
 
+TDriveFactory SystemDriveFactory() {
+  return [] { return std::make_unique<TCDROM>(CreateSystemAspiManager()); };
+}
+
 void SetScanTimeOuts(TWin32ASPI& Drive) {
   Drive.ErrorEnable = false;
   Drive.TimeOut_ExecSCSICommand = 240000;
@@ -11,8 +15,8 @@ void SetScanTimeOuts(TWin32ASPI& Drive) {
   Drive.TimeOut_RescanBus = 1000;
 }
 
-std::vector<TFoundDrive> ScanSCSIBus(TCDROM& Drive) {
-  std::vector<TFoundDrive> found;
+std::vector<TCDDrives> ScanSCSIBus(TCDROM& Drive) {
+  std::vector<TCDDrives> found;
   for (uint8_t ha = 0; ha < 8; ++ha)
     for (uint8_t t = 0; t < 8; ++t)
       for (uint8_t l = 0; l < 8; ++l) {
@@ -22,7 +26,8 @@ std::vector<TFoundDrive> ScanSCSIBus(TCDROM& Drive) {
         TCDCapabilities caps;
         Drive.ModeSense(ha, t, l, caps);
         // Built byte by byte, so blanks and NULs of the fields stay as the drive sent them.
-        found.push_back({info.Vendor + " " + info.Product + " " + info.Revision, ha, t, l, caps.CDRWrite});
+        found.push_back({info.Vendor + " " + info.Product + " " + info.Revision, ha, t, l,
+                         static_cast<uint8_t>(caps.CDRWrite ? 1 : 0), 0});
       }
   return found;
 }

@@ -67,5 +67,5 @@ class IAspiManager {
 };
 
 // The manager for this machine: the Linux SCSI pass-through when the kernel has a SCSI subsystem,
-// the virtual drive when the test-only setting below is on, else nullptr (no drives).
+// else nullptr (no drives).
 std::unique_ptr<IAspiManager> CreateSystemAspiManager();

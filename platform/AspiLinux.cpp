@@ -14,8 +14,6 @@
 #include <map>
 #include <tuple>
 
-#include "platform/AspiVirtual.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -383,6 +381,5 @@ TAspiExecResult TLinuxSgManager::Execute(TSRBExecSCSICmd& srb, uint32_t timeoutM
 }
 
 std::unique_ptr<IAspiManager> CreateSystemAspiManager() {
-  if (auto virt = CreateTestVirtualDrive()) return virt;
   return TLinuxSgManager::Discover();
 }

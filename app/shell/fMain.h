@@ -8,6 +8,7 @@
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
+#include "drive/DriveDiscovery.h"
 #include "multigame/uMultigame.h"
 #include "picture/Picture.h"
 #include "platform/FtpClient.h"
@@ -53,20 +54,12 @@ class TUpDown;
 
 class AppPaths;
 
-// One CD/DVD drive found at start-up; index = index in the browser's drive list.
-struct TCDDrives {
-  std::string Name;
-  uint8_t HostAdapter = 0;
-  uint8_t Target = 0;
-  uint8_t Lun = 0;
-  uint8_t Capability = 0;
-  uint8_t Reserved = 0;
-};
-
 class TfMain : public QMainWindow {
   Q_OBJECT
  public:
-  explicit TfMain(const AppPaths& paths, QWidget* parent = nullptr);
+  // `drives` makes the drive object of the drive discovery.
+  explicit TfMain(const AppPaths& paths, TDriveFactory drives = SystemDriveFactory(),
+                  QWidget* parent = nullptr);
   ~TfMain() override;
 
   const AppPaths& Paths() const { return *FPaths; }
@@ -308,6 +301,7 @@ class TfMain : public QMainWindow {
   void UpdateScanTotals();
 
   std::unique_ptr<AppPaths> FPaths;
+  TDriveFactory FDriveFactory;
   QHash<QMenu*, QWidget*> FPopupComponents;
 };
 
@@ -316,4 +310,4 @@ extern TfMain* fMain;
 
 // Creates the main window, freed when it closes; nullptr when its creation failed, after the error
 // has been shown.
-TfMain* CreateMainWindow(const AppPaths& paths);
+TfMain* CreateMainWindow(const AppPaths& paths, TDriveFactory drives = SystemDriveFactory());

@@ -50,17 +50,17 @@ void SelectByText(QComboBox* list, const QString& text) {
 
 }  // namespace
 
-TfMain::TfMain(const AppPaths& paths, QWidget* parent)
-    : QMainWindow(parent), FPaths(std::make_unique<AppPaths>(paths)) {
+TfMain::TfMain(const AppPaths& paths, TDriveFactory drives, QWidget* parent)
+    : QMainWindow(parent), FPaths(std::make_unique<AppPaths>(paths)), FDriveFactory(std::move(drives)) {
   fMain = this;
   IdFTP1 = std::make_unique<TFtpClient>();
   BuildWindow();
   FormCreate();
 }
 
-TfMain* CreateMainWindow(const AppPaths& paths) {
+TfMain* CreateMainWindow(const AppPaths& paths, TDriveFactory drives) {
   TfMain* window = nullptr;
-  Guarded([&] { window = new TfMain(paths); });
+  Guarded([&] { window = new TfMain(paths, std::move(drives)); });
   if (!window) {
     // A half-built window never shows; nothing refers to it any more.
     fMain = nullptr;
@@ -361,42 +361,14 @@ void TfMain::RegisterPictureFormats() {
 
 void TfMain::DetectCDDrives() {
   FCDDrives.clear();
-  CDROMDrive = std::make_unique<TCDROM>();
-  if (!CDROMDrive->ASPIAvailable) {
+  CDROMDrive = FDriveFactory ? FDriveFactory() : nullptr;
+  if (!CDROMDrive || !CDROMDrive->ASPIAvailable) {
     btnExpExploreCD->setVisible(false);
     cbExploreDrives->setVisible(false);
     return;
   }
-  CDROMDrive->ErrorEnable = false;
-  CDROMDrive->TimeOut_ExecSCSICommand = 240000;
-  CDROMDrive->TimeOut_GetDeviceType = 5000;
-  CDROMDrive->TimeOut_GetHostAdapterInquiry = 5000;
-  CDROMDrive->TimeOut_ServiceAbort = 1000;
-  CDROMDrive->TimeOut_ResetDevice = 1000;
-  CDROMDrive->TimeOut_GetDiskInfo = 1000;
-  CDROMDrive->TimeOut_RescanBus = 1000;
-  // The bus scan: every adapter, target and LUN; a CD/DVD device answers type 5.
-  for (int ha = 0; ha < 8; ++ha)
-    for (int target = 0; target < 8; ++target)
-      for (int lun = 0; lun < 8; ++lun) {
-        if (CDROMDrive->GetDeviceType(uint8_t(ha), uint8_t(target), uint8_t(lun)) != 5) continue;
-        TCDDrives drive;
-        TDeviceInfo info;
-        // A failed inquiry still gives a record (its name is then blank).
-        try {
-          CDROMDrive->Inquiry(uint8_t(ha), uint8_t(target), uint8_t(lun), info);
-        } catch (const EZevroError&) {}
-        drive.Name = info.Vendor + " " + info.Product + " " + info.Revision;
-        drive.HostAdapter = uint8_t(ha);
-        drive.Target = uint8_t(target);
-        drive.Lun = uint8_t(lun);
-        TCDCapabilities caps;
-        try {
-          CDROMDrive->ModeSense(uint8_t(ha), uint8_t(target), uint8_t(lun), caps);
-        } catch (const EZevroError&) {}
-        drive.Capability = caps.CDRWrite ? 1 : 0;
-        if (FCDDrives.size() < 255) FCDDrives.push_back(drive);
-      }
+  SetScanTimeOuts(*CDROMDrive);
+  FCDDrives = ScanSCSIBus(*CDROMDrive);
   if (FCDDrives.empty()) return;
   for (const TCDDrives& d : FCDDrives) cbExploreDrives->addItem(Str(d.Name));
   btnExpExploreCD->setVisible(true);

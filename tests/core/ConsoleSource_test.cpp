@@ -6,7 +6,7 @@
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/BuildHelpers.h"
 #include "support/FakeFtpServer.h"
 #include "support/FtpTestFiles.h"

@@ -1,7 +1,7 @@
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "DriveFixture.h"
-#include "platform/AspiVirtual.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/AspiVirtual.h"
+#include "support/ScriptedMessageBox.h"
 
 namespace {
 
@@ -584,40 +584,31 @@ TEST(CDROM, ErrorModeCodesAndTexts) {
   EXPECT_EQ(modeSenseFinished, 0);
 }
 
-TEST(CDROM, TestOnlySettingPutsTheVirtualDriveInTheList) {
-  std::string img = SmallImage();
-  SetTestVirtualDrive(img, TVirtualLayout::Pressed);
-  TCDROM cd;
-  ClearTestVirtualDrive();
-  ASSERT_TRUE(cd.ASPIAvailable);
-  EXPECT_EQ(cd.GetDeviceType(0, 0, 0), 5);
-  std::vector<uint8_t> buf(2048);
-  ASSERT_TRUE(cd.Read12(0, 0, 0, PRESSED_GAME_AREA_BLOCK + 7, PRESSED_GAME_AREA_BLOCK + 8, buf));
-  EXPECT_EQ(SectorTag(buf.data()), 7u);
-  ASSERT_TRUE(cd.Read12(0, 0, 0, 7, 8, buf));
-  EXPECT_EQ(SectorTag(buf.data()), 0u);  // below the game area: zeros
-}
-
-TEST(CDROM, TestOnlyEnvironmentSettingAndAMissingImage) {
+TEST(CDROM, VirtualDriveLayoutsAndAMissingImage) {
   const std::string img = SmallImage();
   struct Case {
-    std::string value;
+    std::string path;
+    TVirtualLayout layout;
     uint32_t block;
     bool reads;
   };
-  for (const Case& c :
-       {Case{"pressed:" + img, PRESSED_GAME_AREA_BLOCK + 3, true}, Case{"burned:" + img, 3, true},
-        Case{img, 3, true}, Case{"burned:" + img + ".missing", 3, false}}) {
-    ::setenv("ZT_TEST_VIRTUAL_DRIVE", c.value.c_str(), 1);
-    TCDROM cd;
-    ::unsetenv("ZT_TEST_VIRTUAL_DRIVE");
-    ASSERT_TRUE(cd.ASPIAvailable) << c.value;
+  for (const Case& c : {Case{img, TVirtualLayout::Pressed, PRESSED_GAME_AREA_BLOCK + 3, true},
+                        Case{img, TVirtualLayout::Burned, 3, true},
+                        Case{img + ".missing", TVirtualLayout::Burned, 3, false}}) {
+    TCDROM cd(std::make_unique<TVirtualDrive>(c.path, c.layout));
+    ASSERT_TRUE(cd.ASPIAvailable) << c.path;
+    EXPECT_EQ(cd.GetDeviceType(0, 0, 0), 5);
     std::vector<uint8_t> buf(2048);
-    EXPECT_EQ(cd.Read12(0, 0, 0, c.block, c.block + 1, buf), c.reads) << c.value;
+    EXPECT_EQ(cd.Read12(0, 0, 0, c.block, c.block + 1, buf), c.reads) << c.path;
     if (c.reads) {
-      EXPECT_EQ(SectorTag(buf.data()), 3u) << c.value;
+      EXPECT_EQ(SectorTag(buf.data()), 3u) << c.path;
     }
   }
+  // Below a pressed disc's game area the blocks read as zeros.
+  TCDROM pressed(std::make_unique<TVirtualDrive>(img, TVirtualLayout::Pressed));
+  std::vector<uint8_t> buf(2048);
+  ASSERT_TRUE(pressed.Read12(0, 0, 0, 7, 8, buf));
+  EXPECT_EQ(SectorTag(buf.data()), 0u);
 }
 
 TEST(CDROM, VirtualDiscCapacityAndReadiness) {

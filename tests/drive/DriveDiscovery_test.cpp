@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/AspiVirtual.h"
+#include "support/AspiVirtual.h"
 
 TEST(DriveDiscovery, NoManagerFindsNothing) {
   TCDROM cd(nullptr);
@@ -29,17 +29,18 @@ TEST(DriveDiscovery, ScanOrderNamesAndFailedInquiry) {
   TVirtualDrive* raw = v.get();
   TCDROM cd(std::move(v));
   SetScanTimeOuts(cd);
-  std::vector<TFoundDrive> found = ScanSCSIBus(cd);
+  std::vector<TCDDrives> found = ScanSCSIBus(cd);
   ASSERT_EQ(found.size(), 3u);
   EXPECT_EQ(found[0].Name, "  ");  // its INQUIRY failed
   EXPECT_EQ(found[0].HostAdapter, 0);
   EXPECT_EQ(found[0].Target, 7);
   EXPECT_EQ(found[0].Lun, 3);
   EXPECT_EQ(found[1].Target, 2);
-  EXPECT_TRUE(found[1].CDRWrite);
+  EXPECT_EQ(found[1].Capability, 1);
   EXPECT_EQ(found[1].Name, "ZEVRO    VIRTUAL DVD-ROM  1.00");
   EXPECT_EQ(found[2].Target, 4);
   EXPECT_EQ(found[2].Name, std::string("ABC      DVD\0\0\0\0\0\0\0\0\0\0\0\0\0 1.00", 30));
-  EXPECT_FALSE(found[2].CDRWrite);
+  EXPECT_EQ(found[2].Capability, 0);
+  EXPECT_EQ(found[2].Reserved, 0);
   for (const TVirtualRequest& r : raw->Requests) EXPECT_EQ(r.TimeOut, 240000u);
 }

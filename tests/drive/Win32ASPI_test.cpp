@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "DriveFixture.h"
-#include "platform/AspiVirtual.h"
+#include "support/AspiVirtual.h"
 
 namespace {
 

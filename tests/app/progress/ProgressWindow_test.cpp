@@ -4,7 +4,7 @@
 
 #include "app/progress/ProgressWindow.h"
 #include "platform/Errors.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

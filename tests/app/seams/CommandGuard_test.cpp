@@ -3,7 +3,7 @@
 
 #include "app/seams/CommandGuard.h"
 #include "platform/Errors.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QPushButton>
 #include <stdexcept>

@@ -3,7 +3,7 @@
 
 #include "app/seams/IdleHook.h"
 #include "platform/Errors.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -9,8 +9,8 @@
 #include "core/XDFSMakerUnit.h"
 #include "core/uLanguage.h"
 #include "platform/AppPaths.h"
-#include "platform/AspiVirtual.h"
-#include "platform/ScriptedMessageBox.h"
+#include "support/AspiVirtual.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,8 +37,9 @@
 
 namespace {
 
-std::unique_ptr<TfMain> StartWindow(const TTempDir& dir) {
-  auto window = std::make_unique<TfMain>(AppPaths::ForTest(dir.Path()));
+// The window without any drive unless the test hands it one.
+std::unique_ptr<TfMain> StartWindow(const TTempDir& dir, TDriveFactory drives = NoDriveFactory()) {
+  auto window = std::make_unique<TfMain>(AppPaths::ForTest(dir.Path()), std::move(drives));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) qWarning("window not exposed");
   return window;
@@ -779,9 +780,7 @@ class TMainWindowTest : public QObject {
   void driveDiscoveryListsTheDrivesFound() {
     TTempDir dir("drive");
     std::string image = BuildImage(dir, "disc");
-    SetTestVirtualDrive(image, TVirtualLayout::Burned);
-    auto w = StartWindow(dir);
-    ClearTestVirtualDrive();
+    auto w = StartWindow(dir, VirtualDriveFactory(image, TVirtualLayout::Burned));
     QCOMPARE(int(w->FCDDrives.size()), 1);
     QVERIFY(w->CDROMDrive && w->CDROMDrive->ASPIAvailable);
     QVERIFY(w->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
@@ -802,7 +801,7 @@ class TMainWindowTest : public QObject {
     // A settings file too large to read.
     std::filesystem::resize_file(dir.Write("config.ini", ""), 65ull << 20);
     TScriptedMessageBox boxes;
-    QCOMPARE(CreateMainWindow(AppPaths::ForTest(dir.Path())), nullptr);
+    QCOMPARE(CreateMainWindow(AppPaths::ForTest(dir.Path()), NoDriveFactory()), nullptr);
     QCOMPARE(fMain, nullptr);
     QCOMPARE(int(boxes.Boxes().size()), 1);
     QCOMPARE(boxes.Last().kind, TMsgKind::Error);
@@ -810,7 +809,7 @@ class TMainWindowTest : public QObject {
              boxes.Last().text.c_str());
 
     TTempDir good("goodini");
-    TfMain* w = CreateMainWindow(AppPaths::ForTest(good.Path()));
+    TfMain* w = CreateMainWindow(AppPaths::ForTest(good.Path()), NoDriveFactory());
     QVERIFY(w);
     QCOMPARE(fMain, w);
     QPointer<TfMain> alive(w);

@@ -1,4 +1,4 @@
-#include "platform/ScriptedMessageBox.h"
+#include "support/ScriptedMessageBox.h"
 
 TScriptedMessageBox::TScriptedMessageBox(std::deque<int> answers)
     : FAnswers(std::move(answers)), FPrevious(InstalledMessageBoxUI()) {

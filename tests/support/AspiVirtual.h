@@ -1,7 +1,6 @@
 #pragma once
-// A CD/DVD drive backed by a disc-image file, for tests and for trying the disc paths on a machine
-// without a drive. It answers the commands the program sends, records every request and can be
-// told to fail.
+// A CD/DVD drive backed by a disc-image file, for the tests of the disc paths. It answers the
+// commands the program sends, records every request and can be told to fail.
 
 #include <cstdint>
 #include <optional>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "drive/DriveDiscovery.h"
 #include "platform/Aspi.h"
 
 class TFileStream;
@@ -85,9 +85,7 @@ class TVirtualDrive : public IAspiManager {
   std::vector<TVirtualUnit> FUnits;
 };
 
-// Test-only setting: when on, CreateSystemAspiManager() hands out a virtual drive with this
-// image, so the drive list holds it. The environment variable ZT_TEST_VIRTUAL_DRIVE
-// ("pressed:<path>" or "burned:<path>" or a bare path, burned) turns it on for a whole run.
-void SetTestVirtualDrive(const std::string& imagePath, TVirtualLayout layout);
-void ClearTestVirtualDrive();
-std::unique_ptr<IAspiManager> CreateTestVirtualDrive();  // nullptr when the setting is off
+// Drive objects for a window under test: one over a virtual drive with this image at 0/0/0, or one
+// without any pass-through (no drives).
+TDriveFactory VirtualDriveFactory(const std::string& imagePath, TVirtualLayout layout);
+TDriveFactory NoDriveFactory();

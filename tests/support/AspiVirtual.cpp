@@ -1,6 +1,5 @@
-#include "platform/AspiVirtual.h"
+#include "support/AspiVirtual.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/ByteOrder.h"
@@ -31,17 +30,6 @@ std::vector<uint8_t> DefaultModePage() {
   p[8] = 0x1B;  // max read speed 7056 kB/s
   p[9] = 0x90;
   return p;
-}
-
-struct TTestSetting {
-  bool On = false;
-  std::string Path;
-  TVirtualLayout Layout = TVirtualLayout::Burned;
-};
-
-TTestSetting& TestSetting() {
-  static TTestSetting s;
-  return s;
 }
 
 }  // namespace
@@ -269,29 +257,12 @@ TAspiExecResult TVirtualDrive::Answer(TSRBExecSCSICmd& srb, uint32_t timeoutMs) 
   }
 }
 
-void SetTestVirtualDrive(const std::string& imagePath, TVirtualLayout layout) {
-  TestSetting() = {true, imagePath, layout};
+TDriveFactory VirtualDriveFactory(const std::string& imagePath, TVirtualLayout layout) {
+  return [imagePath, layout] {
+    return std::make_unique<TCDROM>(std::make_unique<TVirtualDrive>(imagePath, layout));
+  };
 }
 
-void ClearTestVirtualDrive() {
-  TestSetting() = {};
-}
-
-// Used by CreateSystemAspiManager: the virtual drive of the test-only setting, if any.
-std::unique_ptr<IAspiManager> CreateTestVirtualDrive() {
-  TTestSetting s = TestSetting();
-  if (!s.On) {
-    const char* env = std::getenv("ZT_TEST_VIRTUAL_DRIVE");
-    if (!env || !*env) return nullptr;
-    std::string v = env;
-    s.On = true;
-    s.Path = v;
-    if (v.rfind("pressed:", 0) == 0) {
-      s.Layout = TVirtualLayout::Pressed;
-      s.Path = v.substr(8);
-    } else if (v.rfind("burned:", 0) == 0) {
-      s.Path = v.substr(7);
-    }
-  }
-  return std::make_unique<TVirtualDrive>(s.Path, s.Layout);
+TDriveFactory NoDriveFactory() {
+  return [] { return std::make_unique<TCDROM>(nullptr); };
 }
