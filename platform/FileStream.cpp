@@ -9,22 +9,35 @@
 #include <utility>
 
 void ThrowFileError(const char* verb, const std::string& path, int err) {
-  throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + SystemErrorText(err));
+  ThrowFileError(verb, path, SystemErrorText(err));
+}
+
+void ThrowFileError(const char* verb, const std::string& path, const std::string& reason) {
+  throw EZevroError(std::string("Cannot ") + verb + " file \"" + path + "\". " + reason);
 }
 
 namespace {
 
+// Opens without waiting: a pipe or a device chosen as a file would otherwise block the open (a pipe
+// until some writer comes) or the reads. Only regular files are taken.
 int OpenOrThrow(const std::string& path, int flags, const char* verb) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) ThrowFileError(verb, path, errno);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
     ::close(fd);
-    ThrowFileError(verb, path, EISDIR);
+    ThrowFileError(verb, path, err);
   }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (S_ISDIR(st.st_mode)) ThrowFileError(verb, path, EISDIR);
+    ThrowFileError(verb, path, std::string("Not a regular file"));
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 

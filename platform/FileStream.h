@@ -1,12 +1,14 @@
 #pragma once
-// A file opened for one operation (POSIX descriptor, closed by the destructor). Failures throw EZevroError
-// with the file's name and the system's reason.
+// A file opened for one operation (POSIX descriptor, closed by the destructor). Only regular files are
+// opened: a pipe, socket or device is refused ("... Not a regular file") without waiting on it.
+// Failures throw EZevroError with the file's name and the system's reason.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 // Throws "Cannot <verb> file "<path>". <the system's text for err>", the form of every file error.
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, int err);
+[[noreturn]] void ThrowFileError(const char* verb, const std::string& path, const std::string& reason);
 
 class TFileStream {
  public:

@@ -1,4 +1,5 @@
 #include "platform/FtpClient.h"
+#include "platform/FileStream.h"
 #include "platform/SafeName.h"
 
 #include <fcntl.h>
@@ -711,26 +712,9 @@ void TFtpClient::PutStreamWindow(const std::string& command, const std::function
 }
 
 void TFtpClient::Put(const std::string& localPath, const std::string& remoteName) {
-  TFd fd;
-  fd.Fd = ::open(localPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd.Fd < 0) {
-    throw EZevroError("Cannot open file \"" + localPath + "\". " + std::strerror(errno));
-  }
-  struct stat st {};
-  if (::fstat(fd.Fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    throw EZevroError("Cannot open file \"" + localPath + "\". Not a regular file");
-  }
+  TFileStream file = TFileStream::OpenRead(localPath);  // a regular file only, never a pipe to wait on
   PutStreamWindow(
-      "STOR " + remoteName,
-      [&](void* p, size_t n) -> size_t {
-        for (;;) {
-          ssize_t r = ::read(fd.Fd, p, n);
-          if (r < 0 && errno == EINTR) continue;
-          if (r < 0) throw EZevroError("Unable to read \"" + localPath + "\". " + std::strerror(errno));
-          return static_cast<size_t>(r);
-        }
-      },
-      static_cast<uint64_t>(st.st_size));
+      "STOR " + remoteName, [&](void* p, size_t n) -> size_t { return file.Read(p, n); }, file.Size());
 }
 
 void TFtpClient::PutEmpty(const std::string& remoteName) {

@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "platform/Volume.h"
 #include "support/ErrorOf.h"
+#include "support/Fifo.h"
 #include "support/ImageFixture.h"
 
 namespace fs = std::filesystem;
@@ -225,6 +226,13 @@ TEST_F(Jobs, AddImageRefusesWhatIsNoImage) {
   list.AddImage(ValidImage(dir / "ok.iso", u"Ok"), "/t");
   EXPECT_EQ(list.Count(), 1);
   EXPECT_EQ(list.GetJob(0)->Status, "Waiting");
+
+  // A pipe named like an image is refused at once instead of waiting for a writer.
+  const std::string pipe = MakeFifo((dir / "pipe.iso").string());
+  const TFifoOutcome out = CallBesideFifo(pipe, [&] { list.AddImage(pipe, "/u"); });
+  EXPECT_TRUE(out.Returned);
+  EXPECT_EQ(out.Error, "Cannot open file \"" + pipe + "\". Not a regular file");
+  EXPECT_EQ(list.Count(), 1);
 }
 
 TEST_F(Jobs, ScanFindsImagesBelowAFolder) {

@@ -1,9 +1,13 @@
 #include "platform/FileStream.h"
 #include "platform/Errors.h"
+#include "support/Fifo.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 TEST(FileStream, MessagesNameTheFileAndReason) {
@@ -64,4 +68,31 @@ TEST(FileStream, CreateReplacesALinkInsteadOfFollowingIt) {
   EXPECT_EQ(ReadWholeFile(outside), "keep me");
   EXPECT_FALSE(std::filesystem::is_symlink(dir / "link"));
   EXPECT_EQ(ReadWholeFile(dir / "link"), "new");
+}
+
+TEST(FileStream, OnlyRegularFilesAreOpened) {
+  TTempDir dir;
+  const std::string fifo = MakeFifo(dir / "pipe");
+  struct Case {
+    const char* what;
+    std::function<void()> open;
+    std::string message;
+  } cases[] = {
+      {"read", [&] { TFileStream::OpenRead(fifo); }, "Cannot open file \"" + fifo + "\". Not a regular file"},
+      {"read/write", [&] { TFileStream::OpenReadWrite(fifo); },
+       "Cannot open file \"" + fifo + "\". Not a regular file"},
+      {"create", [&] { TFileStream::Create(fifo); },
+       "Cannot create file \"" + fifo + "\". Not a regular file"},
+      {"whole", [&] { TFileStream::ReadAll(fifo); }, "Cannot open file \"" + fifo + "\". Not a regular file"},
+      {"device", [&] { TFileStream::OpenRead("/dev/null"); },
+       "Cannot open file \"/dev/null\". Not a regular file"},
+  };
+  for (const auto& c : cases) {
+    const TFifoOutcome out = CallBesideFifo(fifo, c.open);
+    EXPECT_TRUE(out.Returned) << c.what << " waited for a writer";
+    EXPECT_EQ(out.Error, c.message) << c.what;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));  // left as it was
 }
