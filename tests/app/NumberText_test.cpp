@@ -5,12 +5,26 @@
 
 #include <QObject>
 #include <clocale>
+#include <cstdio>
 #include <iterator>
 
 class TNumberTextTest : public QObject {
   Q_OBJECT
  private slots:
   void numberTextsIgnoreTheLocale() {
+    QCOMPARE(QString::fromStdString(FormatMb(3.5)), QStringLiteral("3.50 Mb"));
+    QCOMPARE(QString::fromStdString(FormatThousands(1234567)), QStringLiteral("1,234,567"));
+    QCOMPARE(QString::fromStdString(FormatThousands(999)), QStringLiteral("999"));
+    QCOMPARE(QString::fromStdString(FormatThousands(0)), QStringLiteral("0"));
+
+    struct TRestore {
+      ~TRestore() { setlocale(LC_ALL, "C"); }
+    } restore;
+    if (!setlocale(LC_ALL, "de_DE.UTF-8"))
+      QSKIP("the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)");
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.2f", 1.5);
+    QCOMPARE(QString::fromLatin1(probe), QStringLiteral("1,50"));  // the switch took
     struct Case {
       double value;
       const char* text;
@@ -18,14 +32,9 @@ class TNumberTextTest : public QObject {
     const Case cases[] = {{0, "0.00 MB"},     {1234.5, "1234.50 MB"},
                           {0.004, "0.00 MB"}, {1048575.999, "1048576.00 MB"},
                           {2.675, "2.67 MB"}, {-0.001, "0.00 MB"}};
-    setlocale(LC_ALL, "de_DE.UTF-8");
     for (const Case& c : cases)
       QCOMPARE(QString::fromStdString(FormatMB(c.value)), QString::fromLatin1(c.text));
-    setlocale(LC_ALL, "C");
-    QCOMPARE(QString::fromStdString(FormatMb(3.5)), QStringLiteral("3.50 Mb"));
     QCOMPARE(QString::fromStdString(FormatThousands(1234567)), QStringLiteral("1,234,567"));
-    QCOMPARE(QString::fromStdString(FormatThousands(999)), QStringLiteral("999"));
-    QCOMPARE(QString::fromStdString(FormatThousands(0)), QStringLiteral("0"));
   }
 
   void roundingHalvesToEven() {
