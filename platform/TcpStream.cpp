@@ -53,7 +53,13 @@ struct AddrInfoList {
   }
 };
 
+THostLookup gLookup = nullptr;
+
 }  // namespace
+
+void SetHostLookup(THostLookup lookup) {
+  gLookup = lookup;
+}
 
 std::string SocketAddressText(const void* sockaddrPtr) {
   const auto* sa = static_cast<const sockaddr*>(sockaddrPtr);
@@ -125,13 +131,24 @@ TTcpStream TTcpStream::Connect(const std::string& host, int port, int timeoutMs,
   hints.ai_socktype = SOCK_STREAM;
   AddrInfoList res;
   std::string service = std::to_string(port);
-  int gai = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res.List);
+  int gai = (gLookup ? gLookup : ::getaddrinfo)(host.c_str(), service.c_str(), &hints, &res.List);
   if (gai != 0) {
     throw EZevroError("Cannot resolve the host \"" + host + "\". " + ::gai_strerror(gai));
   }
+  // A bound local address decides the family: a host's addresses of the other family cannot be
+  // reached from it (a name may give IPv6 first and the control connection's address is IPv4).
+  int family = AF_UNSPEC;
+  if (!localAddress.empty()) {
+    in6_addr probe;
+    family = ::inet_pton(AF_INET, localAddress.c_str(), &probe) == 1    ? AF_INET
+             : ::inet_pton(AF_INET6, localAddress.c_str(), &probe) == 1 ? AF_INET6
+                                                                        : AF_UNSPEC;
+    if (family == AF_UNSPEC) throw EZevroError("Invalid local address \"" + localAddress + "\"");
+  }
   auto start = Clock::now();
-  std::string lastError = "No address";
+  std::string lastError;
   for (addrinfo* ai = res.List; ai; ai = ai->ai_next) {
+    if (family != AF_UNSPEC && ai->ai_family != family) continue;
     int fd = ::socket(ai->ai_family, ai->ai_socktype | SOCK_CLOEXEC, ai->ai_protocol);
     if (fd < 0) {
       lastError = SystemErrorText(errno);
@@ -149,11 +166,13 @@ TTcpStream TTcpStream::Connect(const std::string& host, int port, int timeoutMs,
       lh.ai_flags = AI_PASSIVE | AI_NUMERICHOST;
       AddrInfoList local;
       std::string lport = std::to_string(localPort);
-      if (::getaddrinfo(localAddress.empty() ? nullptr : localAddress.c_str(), lport.c_str(), &lh,
-                        &local.List) != 0 ||
-          ::bind(fd, local.List->ai_addr, local.List->ai_addrlen) != 0) {
-        throw EZevroError("Cannot bind the local address " + localAddress + ":" + lport + ". " +
-                          SystemErrorText(errno));
+      const std::string bindWhere = (localAddress.empty() ? std::string("*") : localAddress) + ":" + lport;
+      if (int r = ::getaddrinfo(localAddress.empty() ? nullptr : localAddress.c_str(), lport.c_str(), &lh,
+                                &local.List)) {
+        throw EZevroError("Cannot bind the local address " + bindWhere + ". " + ::gai_strerror(r));
+      }
+      if (::bind(fd, local.List->ai_addr, local.List->ai_addrlen) != 0) {
+        throw EZevroError("Cannot bind the local address " + bindWhere + ". " + SystemErrorText(errno));
       }
     }
     SetNonBlocking(fd, true);
@@ -178,7 +197,10 @@ TTcpStream TTcpStream::Connect(const std::string& host, int port, int timeoutMs,
     SetNonBlocking(fd, false);
     return s;
   }
-  throw EZevroError("Cannot connect to " + where + ". " + lastError);
+  if (lastError.empty() && family != AF_UNSPEC)
+    throw EZevroError("Cannot connect to " + where + " from " + localAddress +
+                      ": the host has no address of that kind");
+  throw EZevroError("Cannot connect to " + where + ". " + (lastError.empty() ? "No address" : lastError));
 }
 
 void TTcpStream::SendAll(const void* data, size_t size, int timeoutMs) {

@@ -76,3 +76,10 @@ class TTcpListener {
 
 // Numeric text of a socket address ("192.168.0.2", "::1").
 std::string SocketAddressText(const void* sockaddrPtr);
+
+// The name lookup behind Connect, in getaddrinfo's form (the result is freed with freeaddrinfo).
+// Tests put in a host whose addresses the machine's resolver does not give; nullptr restores the
+// system's.
+struct addrinfo;
+using THostLookup = int (*)(const char* host, const char* service, const addrinfo* hints, addrinfo** res);
+void SetHostLookup(THostLookup lookup);

@@ -20,7 +20,9 @@ TEST(Volume, MissingTargetAsksNearestAncestor) {
   EXPECT_NE(v.VolumeKey(deep), 0u);
   EXPECT_EQ(v.VolumeKey(deep), v.VolumeKey(dir.Path()));
   EXPECT_FALSE(v.FileSystemType(deep).empty());
-  if (std::filesystem::exists("/proc/self/mountinfo")) EXPECT_EQ(v.FileSystemType("/proc/self"), "proc");
+  if (std::filesystem::exists("/proc/self/mountinfo")) {
+    EXPECT_EQ(v.FileSystemType("/proc/self"), "proc");
+  }
   EXPECT_NE(v.VolumeKey("/proc"), v.VolumeKey(dir.Path()));
 }
 
@@ -48,6 +50,8 @@ TEST(Volume, TypeComesFromTheFileSystemItself) {
     return MakeSystemVolumeFacts(table)->FileSystemType(folder);
   };
   EXPECT_EQ(listedAs("vfat"), type);  // a table that claims another kind does not decide
-  if (type == "ext4") EXPECT_EQ(listedAs("ext3"), "ext3");
+  if (type == "ext4") {
+    EXPECT_EQ(listedAs("ext3"), "ext3");
+  }
   EXPECT_TRUE(MakeSystemVolumeFacts(dir / "no-such-table")->FreeBytes(folder) > 0);
 }

@@ -8,6 +8,7 @@
 #include "core/uLanguage.h"
 #include "platform/FtpClient.h"
 #include "support/ConsoleStandIn.h"
+#include "support/DualStackHost.h"
 #include "support/RecordingDisplay.h"
 #include "transfer/UploadEngine.h"
 
@@ -113,6 +114,21 @@ TEST_F(BoostUpload, EmptyFolderJobSendsItsOneRecordAsTheCommand) {
   EXPECT_EQ(Commands(),
             (std::vector<std::string>{"CWD /E/games/", "SITE BOOST START UPLOAD 1", "D,/E/games/Empty/"}));
   EXPECT_TRUE(fs::is_directory(FReceived / "E/games/Empty"));
+}
+
+// "localhost" on Debian names ::1 before 127.0.0.1; the console answers on IPv4 only.
+TEST_F(BoostUpload, AHostNamedWithIPv6FirstIsReachedOverIPv4) {
+  TDualStackHost host;
+  Start();
+  FClient.Host = TDualStackHost::kName;
+  fs::path demo = FSource / "Demo";
+  WriteFile(demo / "default.xbe", Pattern(3000, 4));
+  TFTPFileList job = FolderJob(demo, "/E/games/");
+  Run(job);
+  ASSERT_TRUE(FConsole->WaitJobs(1));
+  EXPECT_EQ(FConsole->Jobs().at(0).Error, "");
+  EXPECT_TRUE(FConsole->Jobs().at(0).SamePeerAddress);
+  EXPECT_EQ(TreeOf(FReceived / "E/games/Demo"), TreeOf(demo));
 }
 
 TEST_F(BoostUpload, ImageJobSendsTheFilesOutOfTheImage) {
