@@ -1,6 +1,6 @@
 #include "app/seams/QtMessageBox.h"
 
-#include "app/shell/AppTitle.h"
+#include "core/uTools2.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -37,7 +37,7 @@ TMsgBoxForm MessageBoxForm(const std::string& text, TMsgKind kind, unsigned butt
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   form.Text = shown;
-  form.Caption = caption.empty() ? QStringLiteral(ZT_APP_TITLE) : QString::fromStdString(caption);
+  form.Caption = caption.empty() ? QString::fromLatin1(kApplicationTitle) : QString::fromStdString(caption);
   return form;
 }
 

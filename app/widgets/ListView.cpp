@@ -124,3 +124,28 @@ void TListView::SelectRow(QTreeWidgetItem* row, bool focus) {
   row->setSelected(true);
   if (focus) setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
 }
+
+namespace {
+// Where a row keeps its job.
+const int kJobRole = Qt::UserRole + 1;
+}  // namespace
+
+void TListView::SetJob(QTreeWidgetItem* row, const void* job) {
+  row->setData(0, kJobRole, QVariant::fromValue(reinterpret_cast<quintptr>(job)));
+}
+
+void* TListView::RowJob(const QTreeWidgetItem* row) {
+  return row ? reinterpret_cast<void*>(row->data(0, kJobRole).value<quintptr>()) : nullptr;
+}
+
+QTreeWidgetItem* TListView::FindJob(const void* job) const {
+  if (!job) return nullptr;
+  for (int i = 0; i < Count(); ++i)
+    if (RowJob(Row(i)) == job) return Row(i);
+  return nullptr;
+}
+
+void TListView::DeleteRowsOfDroppedJobs(const std::function<bool(const void* job)>& held) {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (const void* job = RowJob(Row(i)); job && !held(job)) DeleteRow(Row(i));
+}

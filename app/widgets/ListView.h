@@ -1,11 +1,13 @@
 #pragma once
 // A report-style list view over QTreeWidget, in the shape the job lists need: fixed columns,
 // optional check boxes and row pictures, rows found by caption or by a sub-item, selected and
-// checked rows. Column 0 is the row's caption; sub-item n is column n + 1.
+// checked rows. Column 0 is the row's caption; sub-item n is column n + 1. A job list's row holds
+// the job it shows, and is found by it.
 #include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QTreeWidget>
+#include <functional>
 #include <vector>
 
 // The selection of a view stays visible when it loses the focus.
@@ -43,6 +45,18 @@ class TListView : public QTreeWidget {
   void SetChecked(QTreeWidgetItem* row, bool on);
   void SetRowPicture(QTreeWidgetItem* row, const QIcon& icon) { row->setIcon(0, icon); }
 
+  // The job a row stands for (null for a row without one).
+  void SetJob(QTreeWidgetItem* row, const void* job);
+  template <class T>
+  static T* JobOf(const QTreeWidgetItem* row) {
+    return static_cast<T*>(RowJob(row));
+  }
+  // The row that holds Job, or nullptr.
+  QTreeWidgetItem* FindJob(const void* job) const;
+  // Deletes the rows whose job Held no longer answers for: the model has let them go (and may have
+  // freed them, so the jobs are compared, never read).
+  void DeleteRowsOfDroppedJobs(const std::function<bool(const void* job)>& held);
+
   // First row from Start whose caption equals Text (optionally ignoring case), or nullptr.
   QTreeWidgetItem* FindCaption(const QString& text, bool ignoreCase = false, int start = 0) const;
   // First row whose sub-item equals Text exactly, or nullptr.
@@ -56,5 +70,6 @@ class TListView : public QTreeWidget {
   void SelectRow(QTreeWidgetItem* row, bool focus);
 
  private:
+  static void* RowJob(const QTreeWidgetItem* row);
   bool FCheckBoxes = false;
 };

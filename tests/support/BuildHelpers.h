@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -100,4 +101,18 @@ inline std::map<std::string, std::string> TreeOf(const std::string& root) {
       out[rel] = ReadWholeFile(it->path().string());
   }
   return out;
+}
+
+// A small image built by our builder from a folder with two files (5000 and 3000 bytes) and a
+// sub-folder; returns its path.
+inline std::string BuildSmallImage(const TTempDir& dir, const std::string& name) {
+  std::string source = dir / (name + "-src");
+  dir.Write(name + "-src/a.bin", std::string(5000, 'a'));
+  dir.Write(name + "-src/sub/b.bin", std::string(3000, 'b'));
+  std::string image = dir / (name + ".iso");
+  TXBOX_FILESYSTEM builder;
+  builder.SetSource(source);
+  builder.SetImageFile(image);
+  if (!builder.CreateImage(image, source, false).IsFinished()) throw std::runtime_error("image not built: " + image);
+  return image;
 }

@@ -1,10 +1,25 @@
 // The main window as it starts: layout, first-start state, texts, models, and a screenshot per tab.
+#include "support/BuildHelpers.h"
 #include "support/CaptionCheck.h"
 #include "support/QtTestMain.h"
 #include "support/TempDir.h"
 
+#include "app/shell/CaptionTable.h"
 #include "app/shell/fMain.h"
+#include "app/tabs/CreationTab.h"
+#include "app/tabs/ExtractionTab.h"
+#include "app/tabs/FtpExplorerTab.h"
+#include "app/tabs/FtpQueueTab.h"
+#include "app/tabs/ImageBrowserTab.h"
+#include "app/tabs/JobListPopup.h"
+#include "app/tabs/MultigameTab.h"
+#include "app/tabs/PictureEditorTab.h"
+#include "app/tabs/ScanTab.h"
+#include "app/tabs/XbePatchTab.h"
+#include "app/tabs/XbeTitleTab.h"
+#include "app/widgets/ListView.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/PopupMenu.h"
 #include "app/widgets/UpDown.h"
 #include "core/XDFSMakerUnit.h"
 #include "core/uLanguage.h"
@@ -77,19 +92,6 @@ QStringList ShootAndCheckTabs(TfMain& w, const QString& tag) {
   return problems;
 }
 
-// A small image built by our builder from a folder with two files and a sub-folder.
-std::string BuildImage(const TTempDir& dir, const std::string& name) {
-  std::string source = dir / (name + "-src");
-  dir.Write(name + "-src/a.bin", std::string(5000, 'a'));
-  dir.Write(name + "-src/sub/b.bin", std::string(3000, 'b'));
-  std::string image = dir / (name + ".iso");
-  TXBOX_FILESYSTEM builder;
-  builder.SetSource(source);
-  builder.SetImageFile(image);
-  if (!builder.CreateImage(image, source, false).IsFinished()) qFatal("image not built");
-  return image;
-}
-
 // A German section for the texts the window takes, with long words where German has them.
 const char* kGerman = R"([Deutsch]
 Add=Hinzufügen
@@ -156,7 +158,7 @@ void WriteGerman(const TTempDir& dir) {
 }
 
 // Every caption of the window a language can reach, by name: labels, buttons, group boxes, menus,
-// menu items, tab texts ("tab:" + sheet) and list columns (list + "#" + column).
+// menu items, tab texts (by their sheet) and list columns (list + "#" + column).
 QMap<QString, QString> AllCaptions(TfMain& w) {
   QMap<QString, QString> c;
   for (QWidget* x : w.findChildren<QWidget*>()) {
@@ -173,128 +175,18 @@ QMap<QString, QString> AllCaptions(TfMain& w) {
   for (QAction* a : w.findChildren<QAction*>())
     if (!a->objectName().isEmpty() && !a->menu() && !a->isSeparator()) c[a->objectName()] = a->text();
   for (int i = 0; i < w.PageControl->count(); ++i)
-    c[QStringLiteral("tab:") + w.PageControl->widget(i)->objectName()] = w.PageControl->tabText(i);
+    c[w.PageControl->widget(i)->objectName()] = w.PageControl->tabText(i);
   for (TListView* list : w.findChildren<TListView*>())
     for (int i = 0; i < list->columnCount(); ++i)
       c[list->objectName() + QLatin1Char('#') + QString::number(i)] = list->ColumnCaption(i);
   return c;
 }
 
-// The captions the texts set, with T giving the text of an English key.
-QMap<QString, QString> TextCaptions(const std::function<QString(const char*)>& T) {
-  auto colon = [&](const char* k) { return T(k) + QLatin1Char(':'); };
-  QMap<QString, QString> e = {
-      {"mnuFile", T("File")},
-      {"mnuOptions", T("Options")},
-      {"btnExAddISO", T("Add")},
-      {"btnExEditISO", T("Edit")},
-      {"btnExRemove", T("Remove")},
-      {"btnExStart", T("Start")},
-      {"lvISOExtract#2", T("Extract to")},
-      {"lvISOExtract#3", T("Size")},
-      {"lvISOExtract#4", T("Status")},
-      {"lExXBETitle", colon("XBE-Title")},
-      {"lExTotalFiles", colon("Files")},
-      {"lExFolders", colon("Folders")},
-      {"lExTotalISOs", T("Total ISO's")},
-      {"lExTotalSize", T("Total size")},
-      {"btnCrAddFolder", T("Add Folder")},
-      {"btnCrAddFTPFolder", T("Add Folder") + QStringLiteral(" FTP")},
-      {"btnCrEdit", T("Edit")},
-      {"btnCrStart", T("Start")},
-      {"btnCrRemove", T("Remove")},
-      {"lvCreateISO#0", T("Source Folder")},
-      {"lvCreateISO#1", T("Target Folder")},
-      {"lvCreateISO#2", T("Filename")},
-      {"lvCreateISO#3", T("Size")},
-      {"lvCreateISO#4", T("Status")},
-      {"lCrTotaltoCreate", colon("Total ISO's")},
-      {"lCrTotalSize", colon("Total size")},
-      {"lCrTotaltoCreateShow", "0"},
-      {"lCrTotalSizeShow", "0 MB"},
-      {"gbMenuXDisc", T("Disc")},
-      {"gbMXMDisc", T("Disc")},
-      {"lMenuXSelectTheme", colon("Select Theme")},
-      {"lMXMSelectSkin", colon("Select skin")},
-      {"btnPatchApplyPatch", T("Apply patch")},
-      {"lPatchXBEFile", colon("XBE-File")},
-      {"lPatchXBETitle", colon("Title")},
-      {"cbPatchBackup", T("Create a new file")},
-      {"btnRenameXBEEdit", T("Edit Title")},
-      {"lRenameXBEFile", colon("XBE-File")},
-      {"lRenameXBETitle", colon("Title")},
-      {"lRenameXBENewTitle", colon("New Title")},
-      {"cbRenameXBEMakeBackup", T("Create a new file")},
-      {"lFTPFolders", colon("Folders")},
-      {"lFTPFiles", colon("Files")},
-      {"lFTPXbeTitle", ""},
-      {"lFTPTotalFTPs", "FTP"},
-      {"lFTPTotalSize", T("Total size")},
-      {"btnFTPAddFolder", T("Add Folder")},
-      {"btnFTPEdit", T("Edit")},
-      {"btnFTPRemove", T("Remove")},
-      {"btnFTPTransfer", T("Start")},
-      {"btnFTPAddISO", T("Add ISO")},
-      {"lvFTP#0", T("Source Folder")},
-      {"lvFTP#1", QStringLiteral("XBox ") + T("Target Folder")},
-      {"lvFTP#2", T("Size")},
-      {"lvFTP#3", T("Status")},
-      {"tab:tabExtraction", T("ISO Extraction")},
-      {"tab:tabCreation", T("ISO Creation")},
-      {"tab:tabEditXBETitle", T("Edit XBE-Title")},
-      {"mnuLoadJob", T("Load job")},
-      {"mnuSaveJob", T("Save job")},
-      {"mnuLISOExtraction", T("ISO Extraction")},
-      {"mnuLISOCreation", T("ISO Creation")},
-      {"mnuSISOExtraction", T("ISO Extraction")},
-      {"mnuSISOCreation", T("ISO Creation")},
-      {"mnuClose", T("Exit")},
-      {"mnuPreferences", T("Preferences")},
-      {"lScanXBETitile", T("XBE-Title")},
-      {"lScanFiles", T("Files")},
-      {"lScanFolders", T("Folders")},
-      {"btnSFScan", T("Scan Folder")},
-      {"btnSFSelectAll", T("Select All")},
-      {"btnSFRemove", T("Remove")},
-      {"mnuDeselectAll", T("Deselect All")},
-      {"mnuRemoveAll", T("Remove All")},
-      {"btnSFExtractiSelected", T("Extract Selected")},
-      {"btnSFFTPSelected", T("FTP Selected")},
-      {"tab:tabScanfolders", T("Scan Folder")},
-      {"lScanTotalFound", T("Total ISO's")},
-      {"lScanTotalSize", T("Total size")},
-      {"mnuInsTheme", T("Install")},
-      {"mnuInsSkin", T("Install")},
-      {"lExpXBETitle", T("XBE-Title")},
-      {"lExpFiles", T("Total Files")},
-      {"lExpTotalSize", T("Total size")},
-      {"lvExplore#0", T("Name")},
-      {"lvExplore#2", T("Size")},
-      {"mnuExtractFolder", T("Extract Folder")},
-      {"mnuExtractFolderFile", T("Extract File/Folder")},
-      {"mnuReplaceFile", T("Replace File")},
-      {"lvFTPExplore#0", T("Name")},
-      {"lvFTPExplore#1", T("Size")},
-  };
-  for (const char* p : {"MenuX", "MXM"}) {
-    QString b = QStringLiteral("btn") + QLatin1String(p);
-    e[b + "AddFolder"] = T("Add Folder");
-    e[b + "AddISO"] = T("Add ISO");
-    e[b + "Edit"] = T("Edit");
-    e[b + "Remove"] = T("Remove");
-    e[b + "Preview"] = T("Preview");
-    e[b + "CreateFiles"] = T("Create files");
-    e[b + "CreateISO"] = T("Create ISO image");
-    QString l = QStringLiteral("l") + QLatin1String(p);
-    e[l + "DiscSize"] = colon("Disc-size");
-    e[l + "UsedDiscSpace"] = colon("Used");
-  }
-  const char* gameColumns[] = {"Name", "Discription", "Game folder", "Size", "Image"};
-  for (int i = 0; i < 5; ++i) {
-    e[QStringLiteral("lvMenuX#%1").arg(i)] = T(gameColumns[i]);
-    e[QStringLiteral("LvMXM#%1").arg(i)] = T(gameColumns[i]);
-  }
-  return e;
+// The captions the texts set, by the names AllCaptions gives them, with T giving the text of a key.
+QMap<QString, QString> TextCaptions(const TTextOf& T) {
+  QMap<QString, QString> wanted;
+  for (const TCaption& c : CaptionTable()) wanted[QString::fromLatin1(c.Control)] = CaptionOf(c, T);
+  return wanted;
 }
 }  // namespace
 
@@ -307,15 +199,16 @@ class TMainWindowTest : public QObject {
     auto w = StartWindow(dir);
     QCOMPARE(w->windowTitle(), QStringLiteral("Zevro Tool v2.0.5"));
     QCOMPARE(w->size(), QSize(814, 509));
-    QCOMPARE(w->PageControl->currentWidget(), w->tabExtraction);
+    QCOMPARE(w->PageControl->currentWidget(), static_cast<QWidget*>(w->tabExtraction));
     QCOMPARE(w->PageControl->tabPosition(), QTabWidget::West);
-    QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
-    QCOMPARE(w->cbxMXMDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
-    QCOMPARE(w->cbxMenuXTheme->count(), 1);
-    QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Default"));
-    QCOMPARE(w->cbxMXMSkin->currentText(), QStringLiteral("Default"));
-    for (QPushButton* start : {w->btnExStart, w->btnCrStart, w->btnFTPTransfer, w->btnMenuXCreateISO,
-                               w->btnMXMCreateISO, w->btnSFExtractiSelected})
+    QCOMPARE(w->tabMenuX->cbxDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+    QCOMPARE(w->tabMXM->cbxDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+    QCOMPARE(w->tabMenuX->cbxSkin->count(), 1);
+    QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Default"));
+    QCOMPARE(w->tabMXM->cbxSkin->currentText(), QStringLiteral("Default"));
+    for (QPushButton* start :
+         {w->tabExtraction->btnExStart, w->tabCreation->btnCrStart, w->tabFTP->btnFTPTransfer,
+          w->tabMenuX->btnCreateISO, w->tabMXM->btnCreateISO, w->tabScanfolders->btnSFExtractiSelected})
       QVERIFY2(!start->isEnabled(), qPrintable(start->objectName()));
     for (QAction* save :
          {w->mnuSISOExtraction, w->mnuSISOCreation, w->mnuSMenuXMultigame, w->mnuSMXMMultigame, w->mnuSFTP})
@@ -334,16 +227,16 @@ class TMainWindowTest : public QObject {
       if (!l->objectName().endsWith(QStringLiteral("Show")) ||
           l->objectName().contains(QStringLiteral("Used")))
         continue;
-      if (l == w->lCrTotaltoCreateShow)
+      if (l == w->tabCreation->lCrTotaltoCreateShow)
         QCOMPARE(l->text(), QStringLiteral("0"));
-      else if (l == w->lCrTotalSizeShow)
+      else if (l == w->tabCreation->lCrTotalSizeShow)
         QCOMPARE(l->text(), QStringLiteral("0 MB"));
       else
         QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
     }
     // No drive here: the drive controls stay hidden.
-    QVERIFY(!w->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
-    QVERIFY(!w->btnExpExploreCD->isVisibleTo(w->tabISOExplorer));
+    QVERIFY(!w->tabISOExplorer->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
+    QVERIFY(!w->tabISOExplorer->btnExpExploreCD->isVisibleTo(w->tabISOExplorer));
     QVERIFY(boxes.Boxes().empty());
   }
 
@@ -402,22 +295,22 @@ class TMainWindowTest : public QObject {
     QCOMPARE(w->PopupMenu3->actions(), (QList<QAction*>{w->Minimize1, w->Restore1}));
     QVERIFY(!w->mnuInsSkin->isEnabled());
     QVERIFY(!w->mnuDownSkin->isEnabled());
-    QVERIFY(w->cbPatchBackup->isChecked());
-    QVERIFY(w->cbRenameXBEMakeBackup->isChecked());
-    QVERIFY(!w->btnSave->isEnabled());
-    QVERIFY(w->rb90degree->isChecked());
-    QCOMPARE(w->ZoomEdit->text(), QStringLiteral("100"));
-    QCOMPARE(w->ZoomEdit->maxLength(), 3);
-    QVERIFY(!w->btnFTPExpDisconnect->isEnabled());
+    QVERIFY(w->tabXBEPatch->cbPatchBackup->isChecked());
+    QVERIFY(w->tabEditXBETitle->cbRenameXBEMakeBackup->isChecked());
+    QVERIFY(!w->tabImageEditor->btnSave->isEnabled());
+    QVERIFY(w->tabImageEditor->rb90degree->isChecked());
+    QCOMPARE(w->tabImageEditor->ZoomEdit->text(), QStringLiteral("100"));
+    QCOMPARE(w->tabImageEditor->ZoomEdit->maxLength(), 3);
+    QVERIFY(!w->tabFTPExplore->btnFTPExpDisconnect->isEnabled());
     w->PageControl->setCurrentWidget(w->tabFTPExplore);
     w->grab();
-    QCOMPARE(w->pFTPExp->width(), 375);
-    QCOMPARE(w->Panel39->height(), 41);
-    QCOMPARE(w->eFTPExpDir->geometry().topLeft(), QPoint(24, 8));
+    QCOMPARE(w->tabFTPExplore->pFTPExp->width(), 375);
+    QCOMPARE(w->tabFTPExplore->Panel39->height(), 41);
+    QCOMPARE(w->tabFTPExplore->eFTPExpDir->geometry().topLeft(), QPoint(24, 8));
     w->PageControl->setCurrentIndex(0);
     QCOMPARE(w->openXBEdialog.Filter, QStringLiteral("xbe files (*.xbe)|*.xbe"));
-    QVERIFY(w->OpenPictureDialog1.Filter.contains(QStringLiteral("*.gif")));
-    QVERIFY(!w->SavePictureDialog1.Filter.contains(QStringLiteral("*.gif")));
+    QVERIFY(w->tabImageEditor->OpenPictureDialog1.Filter.contains(QStringLiteral("*.gif")));
+    QVERIFY(!w->tabImageEditor->SavePictureDialog1.Filter.contains(QStringLiteral("*.gif")));
     // The popup's items in menu order, hidden at design where the popup preparation shows them.
     QStringList popup;
     for (QAction* a : w->PopupMenu2->actions())
@@ -445,16 +338,16 @@ class TMainWindowTest : public QObject {
     // A right click opens the shared popup and names the list it was opened on.
     w->PageControl->setCurrentWidget(w->tabScanfolders);
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
-    QApplication::sendEvent(w->lvScan->viewport(), &click);
-    QCOMPARE(w->PopupComponent, w->lvScan);
-    QCOMPARE(w->PopupComponentOf(w->PopupMenu2), w->lvScan);
+    QApplication::sendEvent(w->tabScanfolders->lvScan->viewport(), &click);
+    QCOMPARE(w->PopupMenu2->PopupComponent(), static_cast<QWidget*>(w->tabScanfolders->lvScan));
     QVERIFY(w->PopupMenu2->isVisible());
     w->PopupMenu2->hide();
     w->PageControl->setCurrentWidget(w->tabISOExplorer);
     QContextMenuEvent onTree(QContextMenuEvent::Mouse, QPoint(10, 10), QPoint(10, 10));
-    QApplication::sendEvent(w->tvExplore->viewport(), &onTree);
-    QCOMPARE(w->PopupComponentOf(w->pmExplore), w->tvExplore);
-    w->pmExplore->hide();
+    QApplication::sendEvent(w->tabISOExplorer->tvExplore->viewport(), &onTree);
+    QCOMPARE(w->tabISOExplorer->pmExplore->PopupComponent(),
+             static_cast<QWidget*>(w->tabISOExplorer->tvExplore));
+    w->tabISOExplorer->pmExplore->hide();
     w->PageControl->setCurrentIndex(0);
     w->Minimize1->trigger();
     QVERIFY(w->isMinimized());
@@ -473,27 +366,31 @@ class TMainWindowTest : public QObject {
       QList<int> widths;  // empty: widths are free
     };
     const QList<Col> cases = {
-        {w->lvISOExtract, {"Auto Patch", "ISO", "Extract to", "Size", "Status"}, {}},
-        {w->lvCreateISO, {"Source Folder", "Target Folder", "Filename", "Size", "Status"}, {}},
-        {w->lvMenuX, {"Name", "Discription", "Game folder", "Size", "Image"}, {125, 125, 175, 75, 75}},
-        {w->LvMXM, {"Name", "Discription", "Game folder", "Size", "Image"}, {125, 125, 175, 75, 75}},
-        {w->lvFTP, {"Source Folder", "XBox Target Folder", "Size", "Status"}, {}},
-        {w->lvScan, {"XBE-Title", "Filename", "Size"}, {}},
-        {w->lvExplore, {"Name", "Sector", "Size", "Attr", "R-Node"}, {190, 75, 80, 55}},
-        {w->lvFTPExplore, {"Name", "Size", "Date", "Attrib"}, {200, 100, 75, 75}},
+        {w->tabExtraction->lvISOExtract, {"Auto Patch", "ISO", "Extract to", "Size", "Status"}, {}},
+        {w->tabCreation->lvCreateISO, {"Source Folder", "Target Folder", "Filename", "Size", "Status"}, {}},
+        {w->tabMenuX->lvGames,
+         {"Name", "Discription", "Game folder", "Size", "Image"},
+         {125, 125, 175, 75, 75}},
+        {w->tabMXM->lvGames,
+         {"Name", "Discription", "Game folder", "Size", "Image"},
+         {125, 125, 175, 75, 75}},
+        {w->tabFTP->lvFTP, {"Source Folder", "XBox Target Folder", "Size", "Status"}, {}},
+        {w->tabScanfolders->lvScan, {"XBE-Title", "Filename", "Size"}, {}},
+        {w->tabISOExplorer->lvExplore, {"Name", "Sector", "Size", "Attr", "R-Node"}, {190, 75, 80, 55}},
+        {w->tabFTPExplore->lvFTPExplore, {"Name", "Size", "Date", "Attrib"}, {200, 100, 75, 75}},
     };
     for (const Col& c : cases) {
       QCOMPARE(c.list->columnCount(), int(c.captions.size()));
       for (int i = 0; i < c.captions.size(); ++i) QCOMPARE(c.list->ColumnCaption(i), c.captions[i]);
       for (int i = 0; i < c.widths.size(); ++i) QCOMPARE(c.list->columnWidth(i), c.widths[i]);
     }
-    QVERIFY(w->lvISOExtract->CheckBoxes());
-    QVERIFY(w->lvScan->CheckBoxes());
-    QVERIFY(!w->lvCreateISO->CheckBoxes());
-    QCOMPARE(w->tvExplore->width(), 160);
-    QCOMPARE(w->eRenameXBENewTitle->maxLength(), 40);
-    QCOMPARE(w->ZoomUpDown->Min(), 5);
-    QCOMPARE(w->ZoomUpDown->Max(), 999);
+    QVERIFY(w->tabExtraction->lvISOExtract->CheckBoxes());
+    QVERIFY(w->tabScanfolders->lvScan->CheckBoxes());
+    QVERIFY(!w->tabCreation->lvCreateISO->CheckBoxes());
+    QCOMPARE(w->tabISOExplorer->tvExplore->width(), 160);
+    QCOMPARE(w->tabEditXBETitle->eRenameXBENewTitle->maxLength(), 40);
+    QCOMPARE(w->tabImageEditor->ZoomUpDown->Min(), 5);
+    QCOMPARE(w->tabImageEditor->ZoomUpDown->Max(), 999);
   }
 
   void tabsKeepTheirCaptionsAndFit() {
@@ -517,15 +414,15 @@ class TMainWindowTest : public QObject {
     auto w = StartWindow(dir);
     QCOMPARE(w->mnuFile->title(), QStringLiteral("Datei"));
     QCOMPARE(w->mnuClose->text(), QStringLiteral("Beenden"));
-    QCOMPARE(w->btnExAddISO->text(), QStringLiteral("Hinzufügen"));
-    QCOMPARE(w->btnCrAddFTPFolder->text(), QStringLiteral("Ordner hinzufügen FTP"));
-    QCOMPARE(w->lExXBETitle->text(), QStringLiteral("XBE-Titel:"));
-    QCOMPARE(w->lScanXBETitile->text(), QStringLiteral("XBE-Titel"));
-    QCOMPARE(w->lExpXBETitle->text(), QStringLiteral("XBE-Titel"));
-    QCOMPARE(w->lExpFiles->text(), QStringLiteral("Dateien gesamt:"));
-    QCOMPARE(w->lFTPTotalFTPs->text(), QStringLiteral("FTP"));
-    QCOMPARE(w->lvFTP->ColumnCaption(1), QStringLiteral("XBox Zielordner"));
-    QCOMPARE(w->lvMenuX->ColumnCaption(2), QStringLiteral("Spielordner"));
+    QCOMPARE(w->tabExtraction->btnExAddISO->text(), QStringLiteral("Hinzufügen"));
+    QCOMPARE(w->tabCreation->btnCrAddFTPFolder->text(), QStringLiteral("Ordner hinzufügen FTP"));
+    QCOMPARE(w->tabExtraction->lExXBETitle->text(), QStringLiteral("XBE-Titel:"));
+    QCOMPARE(w->tabScanfolders->lScanXBETitile->text(), QStringLiteral("XBE-Titel"));
+    QCOMPARE(w->tabISOExplorer->lExpXBETitle->text(), QStringLiteral("XBE-Titel"));
+    QCOMPARE(w->tabISOExplorer->lExpFiles->text(), QStringLiteral("Dateien gesamt:"));
+    QCOMPARE(w->tabFTP->lFTPTotalFTPs->text(), QStringLiteral("FTP"));
+    QCOMPARE(w->tabFTP->lvFTP->ColumnCaption(1), QStringLiteral("XBox Zielordner"));
+    QCOMPARE(w->tabMenuX->lvGames->ColumnCaption(2), QStringLiteral("Spielordner"));
     QCOMPARE(w->mnuInsSkin->text(), QStringLiteral("Installieren"));
     QCOMPARE(w->PageControl->tabText(0), QStringLiteral("ISO-Extraktion"));
     QCOMPARE(w->PageControl->tabText(6), QStringLiteral("Ordner durchsuchen"));
@@ -533,15 +430,15 @@ class TMainWindowTest : public QObject {
     // Not taken from the texts: their design captions stay English.
     QCOMPARE(w->PageControl->tabText(2), QStringLiteral("MenuX Multigame"));
     QCOMPARE(w->PageControl->tabText(7), QStringLiteral("ISO Explore"));
-    QCOMPARE(w->lvISOExtract->ColumnCaption(0), QStringLiteral("Auto Patch"));
-    QCOMPARE(w->lvISOExtract->ColumnCaption(1), QStringLiteral("ISO"));
-    QCOMPARE(w->lvExplore->ColumnCaption(1), QStringLiteral("Sector"));
-    QCOMPARE(w->lExpFolders->text(), QStringLiteral("Folders:"));
-    QCOMPARE(w->btnExpLoadISO->text(), QStringLiteral("Explore ISO"));
+    QCOMPARE(w->tabExtraction->lvISOExtract->ColumnCaption(0), QStringLiteral("Auto Patch"));
+    QCOMPARE(w->tabExtraction->lvISOExtract->ColumnCaption(1), QStringLiteral("ISO"));
+    QCOMPARE(w->tabISOExplorer->lvExplore->ColumnCaption(1), QStringLiteral("Sector"));
+    QCOMPARE(w->tabISOExplorer->lExpFolders->text(), QStringLiteral("Folders:"));
+    QCOMPARE(w->tabISOExplorer->btnExpLoadISO->text(), QStringLiteral("Explore ISO"));
     QCOMPARE(w->mnuLMenuXMultigame->text(), QStringLiteral("MenuX Multigame"));
     QCOMPARE(w->mnuDonate->title(), QStringLiteral("Donate"));
-    QCOMPARE(w->mnuAdd->text(), QStringLiteral("Add"));
-    QCOMPARE(w->lCrTotaltoCreateShow->text(), QStringLiteral("0"));
+    QCOMPARE(w->PopupMenu2->mnuAdd->text(), QStringLiteral("Add"));
+    QCOMPARE(w->tabCreation->lCrTotaltoCreateShow->text(), QStringLiteral("0"));
     QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("de"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
@@ -568,6 +465,8 @@ class TMainWindowTest : public QObject {
       if (TLanguage::IndexOf(k) < 0) wrong << QStringLiteral("no text \"%1\"").arg(QLatin1String(k));
       return QStringLiteral("<%1>").arg(QLatin1String(k));
     });
+    // The table names each control once.
+    if (wanted.size() != int(CaptionTable().size())) wrong << QStringLiteral("a control is named twice");
     for (auto it = wanted.begin(); it != wanted.end(); ++it) {
       if (!shown.contains(it.key()))
         wrong << it.key() + QStringLiteral(" is missing");
@@ -591,12 +490,12 @@ class TMainWindowTest : public QObject {
     dir.Write("config.ini",
               "[Language]\nLanguage=Klingon\n[Multigame]\nTheme=Missing\nDiscsize=650 mb CD-R(W)\n");
     auto w = StartWindow(dir);
-    QCOMPARE(w->lExXBETitle->text(), QStringLiteral("XBE-Title:"));
+    QCOMPARE(w->tabExtraction->lExXBETitle->text(), QStringLiteral("XBE-Title:"));
     QCOMPARE(w->mnuClose->text(), QStringLiteral("Exit"));
-    QCOMPARE(w->lExpFiles->text(), QStringLiteral("Total Files:"));
-    QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("650 mb CD-R(W)"));
+    QCOMPARE(w->tabISOExplorer->lExpFiles->text(), QStringLiteral("Total Files:"));
+    QCOMPARE(w->tabMenuX->cbxDiscSize->currentText(), QStringLiteral("650 mb CD-R(W)"));
     // A theme that is not installed leaves the theme list without a selection.
-    QCOMPARE(w->cbxMenuXTheme->currentIndex(), -1);
+    QCOMPARE(w->tabMenuX->cbxSkin->currentIndex(), -1);
   }
 
   void settingsFillTheListsAndTheClient() {
@@ -611,184 +510,83 @@ class TMainWindowTest : public QObject {
     QCOMPARE(w->IdFTP1->Username, std::string("xbox"));
     QCOMPARE(w->IdFTP1->Port, 2121);
     QVERIFY(w->IdFTP1->Passive);
-    QCOMPARE(w->cbxMenuXTheme->count(), 2);
-    QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Blue"));
-    QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
-    QCOMPARE(w->cbxMXMDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
-    QCOMPARE(w->cbxMXMSkin->currentText(), QStringLiteral("Default"));
-    QCOMPARE(w->FMenuXGames->DiscSizeMB, 700);
-    QCOMPARE(w->FMenuXGames->Skin, std::string("Blue"));
+    QCOMPARE(w->tabMenuX->cbxSkin->count(), 2);
+    QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Blue"));
+    QCOMPARE(w->tabMenuX->cbxDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
+    QCOMPARE(w->tabMXM->cbxDiscSize->currentText(), QStringLiteral("700 mb CD-R(W)"));
+    QCOMPARE(w->tabMXM->cbxSkin->currentText(), QStringLiteral("Default"));
+    QCOMPARE(w->FMenuXGames.DiscSizeMB, 700);
+    QCOMPARE(w->FMenuXGames.Skin, std::string("Blue"));
 
     // After an import the list is read again and keeps the entry it showed.
     dir.Write("config.ini",
               "[Multigame]\nTheme=Default\n[Themes]\nCount=3\nTheme1=Red\nTheme2=Default\nTheme3=Blue\n");
     w->FillThemeList(false);
-    QCOMPARE(w->cbxMenuXTheme->count(), 3);
-    QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Blue"));
+    QCOMPARE(w->tabMenuX->cbxSkin->count(), 3);
+    QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Blue"));
     // The entry it showed is gone: the first entry.
     dir.Write("config.ini", "[Themes]\nCount=2\nTheme1=Red\nTheme2=Green\n");
     w->FillThemeList(false);
-    QCOMPARE(w->cbxMenuXTheme->currentIndex(), 0);
-    QCOMPARE(w->cbxMenuXTheme->currentText(), QStringLiteral("Red"));
+    QCOMPARE(w->tabMenuX->cbxSkin->currentIndex(), 0);
+    QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Red"));
     // The skin list keeps its one entry.
-    QCOMPARE(w->cbxMXMSkin->count(), 1);
+    QCOMPARE(w->tabMXM->cbxSkin->count(), 1);
   }
 
-  void modelsAreWiredToTheLists() {
+  void theModelsReachTheirTabs() {
     TTempDir dir("models");
     TScriptedMessageBox boxes;
     auto w = StartWindow(dir);
-    std::string image = BuildImage(dir, "game");
-    std::string target = dir / "out/";
-
-    w->FExtractJobs->AddImage(image, target);
-    QCOMPARE(w->lvISOExtract->Count(), 1);
-    QTreeWidgetItem* row = w->lvISOExtract->Row(0);
-    QCOMPARE(row->text(0), QString());
-    QCOMPARE(TListView::SubItem(row, 0), QString::fromStdString(image));
-    QCOMPARE(TListView::SubItem(row, 1), QString::fromStdString(target));
-    QCOMPARE(TListView::SubItem(row, 2), QStringLiteral("0.01 MB"));
-    QCOMPARE(TListView::SubItem(row, 3), QStringLiteral("Waiting"));
-    QVERIFY(row->isSelected());
-    QCOMPARE(w->lExTotalISOsShow->text(), QStringLiteral("1"));
-    QCOMPARE(w->lExTotalFilesShow->text(), QStringLiteral("2"));
-    QCOMPARE(w->lExFoldersShow->text(), QStringLiteral("1"));
-    QVERIFY(w->btnExStart->isEnabled());
-    QVERIFY(w->btnExRemove->isEnabled());
-    QVERIFY(w->mnuSISOExtraction->isEnabled());
-    w->FExtractJobs->GetJob(0)->SetStatus("Active");
-    QCOMPARE(TListView::SubItem(row, 3), QStringLiteral("Active"));
-    w->FExtractJobs->RemoveByImage(image);
-    // As the Remove command does after the model's removal.
-    w->lvISOExtractSelectItem();
-    QCOMPARE(w->lvISOExtract->Count(), 0);
-    QCOMPARE(w->lExTotalISOsShow->text(), QStringLiteral("0"));
-    QCOMPARE(w->lExTotalSizeShow->text(), QStringLiteral("0.00 MB"));
-    QVERIFY(!w->btnExStart->isEnabled());
-    QVERIFY(w->lExXBETitleShow->text().isEmpty());
-
-    w->FScanJobs->ScanFolder(dir.Path());
-    QCOMPARE(w->lvScan->Count(), 1);
-    QCOMPARE(TListView::SubItem(w->lvScan->Row(0), 0), QString::fromStdString(image));
-    QVERIFY(!w->lvScan->Checked(w->lvScan->Row(0)));
-
+    // The start passes the chosen disc size and skin into both projects.
+    for (const uMultigame::TGameHolder* project : {&w->FMenuXGames, &w->FMXMGames}) {
+      QCOMPARE(project->DiscSizeMB, 4300);
+      QCOMPARE(project->Skin, std::string("Default"));
+    }
+    QCOMPARE(w->tabMenuX->pbUsed->maximum(), 4300);
+    std::string image = BuildSmallImage(dir, "game");
     std::string source = dir / "game-src";
-    w->FCreateJobs->AddJob(source, dir / "images", "game.iso", false);
-    QCOMPARE(w->lvCreateISO->Count(), 1);
-    QTreeWidgetItem* created = w->lvCreateISO->Row(0);
-    QCOMPARE(created->text(0), QString::fromStdString(w->FCreateJobs->GetJob(0)->Source));
-    QCOMPARE(TListView::SubItem(created, 0), QString::fromStdString(w->FCreateJobs->GetJob(0)->TargetFolder));
-    QCOMPARE(TListView::SubItem(created, 1), QStringLiteral("game.iso"));
-    QVERIFY(!created->icon(0).isNull());
-    QCOMPARE(w->lCrTotaltoCreateShow->text(), QStringLiteral("1"));
-    QCOMPARE(w->lCrTotalSizeShow->text(), QStringLiteral("0.01 MB"));
-    QVERIFY(w->btnCrStart->isEnabled());
-    QVERIFY(w->btnCrEdit->isEnabled());
-    QVERIFY(w->mnuSISOCreation->isEnabled());
-    w->FCreateJobs->GetJob(0)->SetStatus("Finished");
-    QCOMPARE(TListView::SubItem(created, 3), QStringLiteral("Finished"));
 
+    w->FExtractJobs.AddImage(image, dir / "out/");
+    w->FScanJobs.ScanFolder(dir.Path());
+    w->FCreateJobs.AddJob(source, dir / "images", "game.iso", false);
+    w->FMenuXGames.AddGame("Game", "Game", source, "");
+    w->FMXMGames.AddGame("Game", "Game", source, "");
+    w->FFTPJobs.AddJob(source, "/E/games/Game/");
+    struct Case {
+      TListView* list;
+      QAction* saveJob;  // the Save Job item that follows the list, or null
+    };
+    const Case cases[] = {
+        {w->tabExtraction->lvISOExtract, w->mnuSISOExtraction},
+        {w->tabScanfolders->lvScan, nullptr},
+        {w->tabCreation->lvCreateISO, w->mnuSISOCreation},
+        {w->tabMenuX->lvGames, w->mnuSMenuXMultigame},
+        {w->tabMXM->lvGames, w->mnuSMXMMultigame},
+        {w->tabFTP->lvFTP, w->mnuSFTP},
+    };
+    for (const Case& c : cases) {
+      QVERIFY2(c.list->Count() == 1, qPrintable(c.list->objectName()));
+      if (c.saveJob) QVERIFY2(c.saveJob->isEnabled(), qPrintable(c.saveJob->objectName()));
+    }
     // Applying the texts again (as after the preferences) keeps the queued totals.
     w->ApplyLanguage();
-    QCOMPARE(w->lCrTotaltoCreateShow->text(), QStringLiteral("1"));
-    QCOMPARE(w->lCrTotalSizeShow->text(), QStringLiteral("0.01 MB"));
-    w->FCreateJobs->RemoveBySource(w->FCreateJobs->GetJob(0)->Source);
-    QCOMPARE(w->lvCreateISO->Count(), 0);
-    QVERIFY(!w->btnCrStart->isEnabled());
+    QCOMPARE(w->tabCreation->lCrTotaltoCreateShow->text(), QStringLiteral("1"));
+    QCOMPARE(w->tabCreation->lCrTotalSizeShow->text(), QStringLiteral("0.01 MB"));
     QVERIFY(boxes.Boxes().empty());
-  }
-
-  void multigameProjectsAndTheFTPQueueAreWired() {
-    TTempDir dir("games");
-    TScriptedMessageBox boxes;
-    auto w = StartWindow(dir);
-    QCOMPARE(w->FMenuXGames->DiscSizeMB, 4300);
-    QCOMPARE(w->FMenuXGames->Skin, std::string("Default"));
-    QCOMPARE(w->pbMenuxUsed->maximum(), 4300);
-
-    // A 700 MB game, sparse on disk.
-    std::string game = dir / "Halo";
-    std::filesystem::create_directories(game);
-    std::filesystem::resize_file(dir.Write("Halo/big.bin", ""), 700ull << 20);
-    w->FMenuXGames->AddGame("Halo", "Combat", game, "");
-    QCOMPARE(w->lvMenuX->Count(), 1);
-    QTreeWidgetItem* row = w->lvMenuX->Row(0);
-    QCOMPARE(row->text(0), QStringLiteral("Halo"));
-    QCOMPARE(TListView::SubItem(row, 0), QStringLiteral("Combat"));
-    QCOMPARE(TListView::SubItem(row, 1), QString::fromStdString(game));
-    QVERIFY(row->isSelected());
-    QVERIFY(w->btnMenuXEdit->isEnabled());
-    QVERIFY(w->btnMenuXCreateISO->isEnabled());
-    QVERIFY(w->btnMenuXCreateFiles->isEnabled());
-    QVERIFY(w->mnuSMenuXMultigame->isEnabled());
-    QVERIFY(!w->mnuSMXMMultigame->isEnabled());
-    QString used = w->lMenuXUsedDiscSpaceShow->text();
-    QCOMPARE(used, QString::number(w->FMenuXGames->UsedSizeMB + 3) + QStringLiteral(" MB"));
-
-    // Too small a disc is refused and the former size comes back.
-    w->cbxMenuXDiscSize->setCurrentIndex(w->cbxMenuXDiscSize->findText(QStringLiteral("650 mb CD-R(W)")));
-    w->cbxMenuXDiscSizeChange(w->cbxMenuXDiscSize);
-    QCOMPARE(int(boxes.Boxes().size()), 1);
-    QCOMPARE(QString::fromStdString(boxes.Last().text),
-             QStringLiteral("650 mb CD-R(W) cannot be selected\rUsed ") + used);
-    QCOMPARE(boxes.Last().kind, TMsgKind::Error);
-    QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
-    QCOMPARE(w->FMenuXGames->DiscSizeMB, 4300);
-    // A size outside the table (from a job file) has no entry to go back to: the refusal ends.
-    w->FMenuXGames->SetDiscSizeMB(4600);
-    QCOMPARE(w->pbMenuxUsed->maximum(), 4600);
-    QCOMPARE(w->cbxMenuXDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
-    w->cbxMenuXDiscSize->setCurrentIndex(w->cbxMenuXDiscSize->findText(QStringLiteral("650 mb CD-R(W)")));
-    w->cbxMenuXDiscSizeChange(w->cbxMenuXDiscSize);
-    QCOMPARE(int(boxes.Boxes().size()), 2);
-    QCOMPARE(w->FMenuXGames->DiscSizeMB, 4600);
-    QCOMPARE(w->cbxMenuXDiscSize->currentIndex(), -1);
-
-    w->FMenuXGames->Remove(*w->FMenuXGames->FindByPath(game));
-    QCOMPARE(w->lvMenuX->Count(), 0);
-    for (QPushButton* b : {w->btnMenuXEdit, w->btnMenuXRemove, w->btnMenuXPreview, w->btnMenuXCreateFiles,
-                           w->btnMenuXCreateISO})
-      QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-    QVERIFY(!w->mnuSMenuXMultigame->isEnabled());
-
-    w->FMXMGames->SetSkin("default");
-    QCOMPARE(w->cbxMXMSkin->currentText(), QStringLiteral("Default"));
-
-    w->FFTPJobs->AddJob(game, "/E/games/Halo/");
-    QCOMPARE(w->lvFTP->Count(), 1);
-    QTreeWidgetItem* job = w->lvFTP->Row(0);
-    QCOMPARE(job->text(0), QString::fromStdString(w->FFTPJobs->GetJob(0)->Path));
-    QCOMPARE(TListView::SubItem(job, 0), QStringLiteral("/E/games/Halo/"));
-    QCOMPARE(TListView::SubItem(job, 1), QStringLiteral("700.00 MB"));
-    QVERIFY(!job->isSelected());
-    QCOMPARE(w->lFTPTotalFTPsShow->text(), QStringLiteral("1"));
-    QCOMPARE(w->lFTPTotalSizeShow->text(), QStringLiteral("700.00 MB"));
-    QVERIFY(w->btnFTPTransfer->isEnabled());
-    QVERIFY(!w->btnFTPEdit->isEnabled());
-    QVERIFY(w->mnuSFTP->isEnabled());
-    w->FFTPJobs->GetJob(0)->OnStatus(w->FFTPJobs->GetJob(0)->Path, "/E/games/Halo/", "Finished");
-    QCOMPARE(TListView::SubItem(job, 2), QStringLiteral("Finished"));
-    w->lvFTP->SelectRow(job, true);
-    QCOMPARE(w->lFTPFilesShow->text(), QStringLiteral("1"));
-    QVERIFY(w->btnFTPEdit->isEnabled());
-    w->FFTPJobs->RemoveByPath(w->FFTPJobs->GetJob(0)->Path);
-    QCOMPARE(w->lvFTP->Count(), 0);
-    QCOMPARE(w->lFTPTotalSizeShow->text(), QStringLiteral("0.00 MB"));
-    QVERIFY(!w->btnFTPTransfer->isEnabled());
   }
 
   void driveDiscoveryListsTheDrivesFound() {
     TTempDir dir("drive");
-    std::string image = BuildImage(dir, "disc");
+    std::string image = BuildSmallImage(dir, "disc");
     auto w = StartWindow(dir, VirtualDriveFactory(image, TVirtualLayout::Burned));
     QCOMPARE(int(w->FCDDrives.size()), 1);
     QVERIFY(w->CDROMDrive && w->CDROMDrive->ASPIAvailable);
-    QVERIFY(w->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
-    QVERIFY(w->btnExpExploreCD->isVisibleTo(w->tabISOExplorer));
-    QCOMPARE(w->cbExploreDrives->count(), 1);
-    QCOMPARE(w->cbExploreDrives->currentIndex(), 0);
+    QVERIFY(w->tabISOExplorer->cbExploreDrives->isVisibleTo(w->tabISOExplorer));
+    QVERIFY(w->tabISOExplorer->btnExpExploreCD->isVisibleTo(w->tabISOExplorer));
+    QCOMPARE(w->tabISOExplorer->cbExploreDrives->count(), 1);
+    QCOMPARE(w->tabISOExplorer->cbExploreDrives->currentIndex(), 0);
     const TCDDrives& d = w->FCDDrives[0];
-    QCOMPARE(w->cbExploreDrives->itemText(0), QString::fromStdString(d.Name));
+    QCOMPARE(w->tabISOExplorer->cbExploreDrives->itemText(0), QString::fromStdString(d.Name));
     // Vendor, product and revision at their full widths, joined by blanks.
     QCOMPARE(int(d.Name.size()), 8 + 1 + 16 + 1 + 4);
     QCOMPARE(int(w->CDROMDrive->TimeOut_ExecSCSICommand), 240000);
@@ -821,7 +619,7 @@ class TMainWindowTest : public QObject {
 
   void closingWritesNothing() {
     TTempDir dir("close");
-    std::string image = BuildImage(dir, "queued");
+    std::string image = BuildSmallImage(dir, "queued");
     auto files = [&dir] {
       std::vector<std::string> names;
       for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
@@ -833,9 +631,9 @@ class TMainWindowTest : public QObject {
     {
       auto w = StartWindow(dir);
       // Jobs in the queues are not saved either.
-      w->FExtractJobs->AddImage(image, dir / "out/");
-      w->FCreateJobs->AddJob(dir / "queued-src", dir / "images", "queued.iso", false);
-      w->FFTPJobs->AddJob(dir / "queued-src", "/E/games/queued/");
+      w->FExtractJobs.AddImage(image, dir / "out/");
+      w->FCreateJobs.AddJob(dir / "queued-src", dir / "images", "queued.iso", false);
+      w->FFTPJobs.AddJob(dir / "queued-src", "/E/games/queued/");
       w->mnuClose->trigger();
       QVERIFY(!w->isVisible());
     }

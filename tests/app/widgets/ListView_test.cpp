@@ -42,6 +42,30 @@ class TListViewTest : public QObject {
     QVERIFY(!(row->flags() & Qt::ItemIsUserCheckable));
     QVERIFY(!(row->flags() & Qt::ItemIsEditable));
   }
+
+  void rowsHoldTheirJobs() {
+    TListView list;
+    list.SetColumns({{"ISO", 100}});
+    int a = 0, b = 0, c = 0;
+    // The same text on two rows: each row still answers for its own job.
+    QTreeWidgetItem* ra = list.AddRow(QStringLiteral("same"));
+    QTreeWidgetItem* rb = list.AddRow(QStringLiteral("same"));
+    QTreeWidgetItem* rc = list.AddRow(QStringLiteral("other"));
+    QTreeWidgetItem* none = list.AddRow(QStringLiteral("no job"));
+    list.SetJob(ra, &a);
+    list.SetJob(rb, &b);
+    list.SetJob(rc, &c);
+    QCOMPARE(TListView::JobOf<int>(rb), &b);
+    QCOMPARE(TListView::JobOf<int>(none), nullptr);
+    QCOMPARE(TListView::JobOf<int>(nullptr), nullptr);
+    QCOMPARE(list.FindJob(&b), rb);
+    QCOMPARE(list.FindJob(nullptr), nullptr);
+    // The model let a and c go: their rows go, the row without a job stays.
+    list.DeleteRowsOfDroppedJobs([&](const void* job) { return job == &b; });
+    QCOMPARE(list.Count(), 2);
+    QCOMPARE(list.Row(0), rb);
+    QCOMPARE(list.Row(1), none);
+  }
 };
 
 ZT_QTEST(TListViewTest)

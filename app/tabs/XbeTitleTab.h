@@ -1,0 +1,26 @@
+#pragma once
+// The "Edit XBE-Title" tab: a game executable, its title, and the new title written and read back.
+#include <QWidget>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TFileDialog;
+class TPathEdit;
+
+class TXbeTitleTab : public QWidget {
+  Q_OBJECT
+ public:
+  // OpenXBEdialog is the window's open dialog, which the XBE tabs share with the job-file loading.
+  explicit TXbeTitleTab(TFileDialog& openXBEdialog, QWidget* parent = nullptr);
+
+  TPathEdit* ceRenameXBEFile;
+  QLineEdit *eRenameXBETitle, *eRenameXBENewTitle;
+  QCheckBox* cbRenameXBEMakeBackup;
+  QPushButton* btnRenameXBEEdit;
+  QLabel *lRenameXBEFile, *lRenameXBETitle, *lRenameXBENewTitle;
+
+ private:
+  TFileDialog& FOpenXBEdialog;
+};
