@@ -63,6 +63,14 @@ bool DecodeUtf8(std::string_view s, size_t& i, char32_t& cp) {
   return true;
 }
 
+// The cp1252 byte of a code point, -1 when the code page lacks it.
+int Cp1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return int(c);
+  for (int k = 0; k < 32; ++k)
+    if (kHigh[k] ? kHigh[k] == c : char32_t(0x80 + k) == c) return 0x80 + k;
+  return -1;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view s) {
@@ -92,15 +100,26 @@ std::optional<std::string> Utf8ToCp1252(std::string_view s) {
   while (i < s.size()) {
     char32_t c;
     if (!DecodeUtf8(s, i, c)) return std::nullopt;
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out += char(c);
+    const int b = Cp1252Byte(c);
+    if (b < 0) return std::nullopt;
+    out += char(b);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1252Lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t c;
+    if (!DecodeUtf8(s, i, c)) {
+      out += '?';
+      ++i;
       continue;
     }
-    int found = -1;
-    for (int k = 0; k < 32 && found < 0; ++k)
-      if (kHigh[k] ? kHigh[k] == c : char32_t(0x80 + k) == c) found = k;
-    if (found < 0) return std::nullopt;
-    out += char(0x80 + found);
+    const int b = Cp1252Byte(c);
+    out += b < 0 ? '?' : char(b);
   }
   return out;
 }

@@ -10,6 +10,9 @@ bool IsValidUtf8(std::string_view s);
 std::string Cp1252ToUtf8(std::string_view s);
 // nullopt when s is not valid UTF-8 or holds a character cp1252 cannot encode.
 std::optional<std::string> Utf8ToCp1252(std::string_view s);
+// The same with "?" for each character cp1252 lacks and for each byte that is not valid UTF-8: for texts
+// that must be written whatever they hold (menu titles and descriptions).
+std::string Utf8ToCp1252Lossy(std::string_view s);
 // A name read from a disc image as a local name: valid UTF-8 stays as it is, anything else is cp1252.
 std::string ImageNameToLocal(std::string_view s);
 

@@ -27,6 +27,13 @@ TEST(TextCodec, Cp1252BothWays) {
   EXPECT_EQ(Utf8ToCp1252("\xC3"), std::nullopt);
 }
 
+TEST(TextCodec, Cp1252LossyMarksWhatTheCodePageLacks) {
+  EXPECT_EQ(Utf8ToCp1252Lossy("Café €5"), "Caf\xE9 \x80" "5");
+  EXPECT_EQ(Utf8ToCp1252Lossy("日本 game"), "?? game");
+  EXPECT_EQ(Utf8ToCp1252Lossy("a\xFFz\xC3"), "a?z?");
+  EXPECT_EQ(Utf8ToCp1252Lossy("😀"), "?");
+}
+
 TEST(TextCodec, Utf8Validity) {
   EXPECT_TRUE(IsValidUtf8(""));
   EXPECT_TRUE(IsValidUtf8("Jeu é 日本 😀"));
