@@ -4,6 +4,7 @@
 //
 // Names live in namespace uMultigame, so uMultigame::TGame does not meet the builder's TGame.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Work.h"
+
 class AppPaths;
 class TxISO;
+struct IVolumeFacts;
 
 namespace zt::picture {
 class TPicture;
@@ -70,6 +74,12 @@ TPreparedPicture PreparePictureBytes(const std::string& source, const TPngEncode
 std::string ShrinkPicture(const zt::picture::TPicture& full, size_t encodedSize, const TPngEncoder& encode,
                           const std::string& fileName);
 
+// Settings of the disc writers that tests change.
+struct TDiscWriterOptions {
+  IVolumeFacts* Volumes = nullptr;  // the target's free space and file system; null: the system's
+  std::chrono::milliseconds TollanTimeout = std::chrono::seconds(30);  // the menu-index writer's run
+};
+
 using TGameRemovedProc =
     std::function<void(const std::string& gamePath, const std::string& menuName, int64_t sizeMB)>;
 using TGameAddedProc = std::function<void(TGame& game)>;
@@ -77,7 +87,7 @@ using TSizeChangedProc = std::function<void(int64_t sizeMB)>;
 using TSkinChangedProc = std::function<void(const std::string& skin)>;
 
 // One project. It owns its games; every change is reported through the five slots (each may
-// be empty). The MenuX and MXM disc writers belong to this class as well and come with them.
+// be empty). It carries the MenuX and MXM disc writers.
 class TGameHolder {
  public:
   TGameHolder();
@@ -124,6 +134,35 @@ class TGameHolder {
   // Writes the project as a job file. Everything is checked first, and the file is replaced
   // only by a complete new one.
   void SaveToFile(const std::string& fileName) const;
+
+  // ---- disc writers --------------------------------------------------------------------------
+  // Each is one long work: it reports to the display (the image builds under the build window's
+  // control names, see MultigameBuild.h), polls its Abort, and ends in one outcome. Everything is
+  // checked before anything is created (targets, media, pictures, the games' folder names on the disc),
+  // an existing image is replaced only after the question "allready exists overwrite ?" (No ends the
+  // work as Aborted, nothing changed), and the run's private folder under "tmp" is removed however the
+  // work ends. The project and its games are never changed.
+
+  // True when every game is a folder: "Create files" cannot take the content of a disc image.
+  bool CanCreateMenuXFiles() const;
+  // The MenuX menu (media, theme pictures, game pictures, "MenuX/menu.xdi") into an existing folder;
+  // on Finished the caller shows "MenuX Files are created succesfully" (information).
+  work::TWorkOutcome CreateMenuXFiles(const AppPaths& paths, const std::string& targetFolder,
+                                      const std::string& themeName, work::IWorkDisplay& display,
+                                      const TDiscWriterOptions& options = {}) const;
+  // One MenuX disc image: the menu plus every game. On Finished the caller shows the image file in
+  // double quotes, a blank and "Finished" (information); on Aborted "Aborted" (warning); on Failed the
+  // message (error).
+  work::TWorkOutcome CreateMenuXImage(const AppPaths& paths, const std::string& imageFile,
+                                      const std::string& themeName, work::IWorkDisplay& display,
+                                      const TDiscWriterOptions& options = {}) const;
+  // One MXM disc image with the project's Skin, shown as for CreateMenuXImage.
+  work::TWorkOutcome CreateMXMImage(const AppPaths& paths, const std::string& imageFile,
+                                    work::IWorkDisplay& display,
+                                    const TDiscWriterOptions& options = {}) const;
+  // Raise when "tollan" or a media or theme file is missing, naming each missing file with its path.
+  void CheckMenuXMedia(const AppPaths& paths, const std::string& themeName) const;
+  void CheckMXMMedia(const AppPaths& paths, const std::string& skinName) const;
 
  private:
   int IndexOf(const TGame& game) const;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "XdiReader.h"
+#include "support/XdiReader.h"
 #include "menuindex/MenuIndex.h"
 
 using menuindex::BuildMenuIndex;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "XdiReader.h"
+#include "support/XdiReader.h"
 #include "support/TestFolder.h"
 
 namespace fs = std::filesystem;

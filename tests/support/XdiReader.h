@@ -9,6 +9,14 @@
 
 #include "menuindex/MenuIndex.h"
 
+namespace menuindex {
+// Entries print as their four texts when an expectation fails.
+inline void PrintTo(const MenuEntry& e, std::ostream* os) {
+  *os << "{title " << ::testing::PrintToString(e.title) << ", dir " << ::testing::PrintToString(e.dir)
+      << ", gfx " << ::testing::PrintToString(e.gfx) << ", info " << ::testing::PrintToString(e.info) << "}";
+}
+}  // namespace menuindex
+
 inline std::uint32_t WordAt(const std::string& b, std::size_t off) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i) v = (v << 8) | std::uint8_t(b.at(off + i));
