@@ -111,6 +111,10 @@ std::string GameFolderName(const TGame& game, size_t position) {
   return name;
 }
 
+std::string GameFolderImageName(const TGame& game, size_t position) {
+  return ImageNameFromLocal(GameFolderName(game, position), game.Path);
+}
+
 TGame::TGame() = default;
 TGame::~TGame() = default;
 

@@ -235,7 +235,7 @@ void TXBOX_FILESYSTEM::AddGameFolders(std::vector<TEntradaDir>& out) {
     TEntradaDir e;
     e.IsFolder = true;
     e.Attributes = xdvdfs::kAttrDirectory;
-    e.Name = ImageNameFromLocal(GameFolderName(game, i + 1), game.Path);
+    e.Name = GameFolderImageName(game, i + 1);
     if (game.Image) {
       GameSources.push_back(MakeImageGameSource(*this, game));
       e.Source = GameSources.back().get();

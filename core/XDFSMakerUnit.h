@@ -57,6 +57,9 @@ class TGameList {
 // title without the characters that SafeFileName drops. An image with no usable title falls back
 // to the image file's name without its extension, then to "Game" + its position (from 1).
 std::string GameFolderName(const TGame& game, size_t position);
+// The same name as the image stores it (cp1252 bytes): the one name of a game's folder, shared with
+// the menu writers, whose index must name the folder byte for byte. Raises as ImageNameFromLocal.
+std::string GameFolderImageName(const TGame& game, size_t position);
 
 // Reports after every piece of file data written: FileName, TotalSize, FileSize, FileDone (the
 // file's position after the piece) and TotalDone (BytesWritten); asks the display for the user's

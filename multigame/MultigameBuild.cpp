@@ -46,13 +46,13 @@ const std::string& TMultigameBuild::GamePath(size_t index) const {
 
 std::string TMultigameBuild::DiscFolderName(size_t index) const {
   const XDFSMakerUnit::TGame& game = *FBuilder->Games.GetGame(index);
-  return XDFSMakerUnit::ImageNameFromLocal(XDFSMakerUnit::GameFolderName(game, index + 1), game.Path);
+  return XDFSMakerUnit::GameFolderImageName(game, index + 1);
 }
 
 std::string FolderGameDiscName(const std::string& gameFolder, size_t position) {
   XDFSMakerUnit::TGame game;
   game.Path = gameFolder;
-  return XDFSMakerUnit::ImageNameFromLocal(XDFSMakerUnit::GameFolderName(game, position), gameFolder);
+  return XDFSMakerUnit::GameFolderImageName(game, position);
 }
 
 namespace {
