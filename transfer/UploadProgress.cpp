@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "transfer/UploadValues.h"
+#include "platform/NumberText.h"
 
 namespace upload {
 

@@ -1,6 +1,6 @@
 #include "app/tabs/CreationTab.h"
 
-#include "app/NumberText.h"
+#include "platform/NumberText.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ImageList.h"

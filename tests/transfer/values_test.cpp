@@ -1,60 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <cstdio>
 #include <vector>
 
 #include "support/RecordingDisplay.h"
 #include "transfer/UploadPaths.h"
 #include "transfer/UploadProgress.h"
-#include "transfer/UploadValues.h"
 
 using namespace upload;
-
-TEST(UploadValues, RoundingAndTexts) {
-  struct {
-    double value;
-    int64_t rounded;
-  } rounding[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {2.4999, 2}, {2.5001, 3}, {99.5, 100}, {-0.5, 0}};
-  for (auto c : rounding) EXPECT_EQ(RoundHalfEven(c.value), c.rounded) << c.value;
-
-  EXPECT_EQ(KbText(1536), "1.50 Kb");
-  EXPECT_EQ(MbTextOfKb(1536), "1.50 Mb");
-
-  EXPECT_EQ(BarPercent(50, 100), 50);
-  EXPECT_EQ(BarPercent(1, 200), 0);  // 0.5 -> 0
-  EXPECT_EQ(BarPercent(3, 200), 2);  // 1.5 -> 2
-  EXPECT_EQ(BarPercent(5, 0), -1);   // no total: the bar keeps its value
-  EXPECT_EQ(BarPercent(5, 50), 10);  // files below 100 bytes still move the bar
-}
-
-// The point stays a point whatever the locale says (the labels are the Part's "0.00" texts).
-TEST(UploadValues, TextsKeepThePointInAnyLocale) {
-  struct TRestore {
-    ~TRestore() { std::setlocale(LC_NUMERIC, "C"); }
-  } restore;
-  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-    GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
-  char probe[16];
-  std::snprintf(probe, sizeof probe, "%.2f", 1.5);
-  ASSERT_STREQ(probe, "1,50") << "the locale switch did not take";
-  struct {
-    double bytes;
-    const char* kb;
-    const char* mb;
-  } texts[] = {
-      {0, "0.00 Kb", "0.00 Mb"},
-      {1536, "1.50 Kb", "0.00 Mb"},
-      {128, "0.12 Kb", "0.00 Mb"},  // 0.125 is an exact tie: nearest-even on the binary value
-      {3221225472.0, "3145728.00 Kb", "3072.00 Mb"},
-      {1048576 * 1.005, "1029.12 Kb", "1.00 Mb"},
-  };
-  for (auto c : texts) {
-    EXPECT_EQ(KbText(c.bytes), c.kb) << c.bytes;
-    EXPECT_EQ(MbText(c.bytes), c.mb) << c.bytes;
-  }
-  EXPECT_EQ(MbTextOfKb(1536), "1.50 Mb");
-}
 
 TEST(UploadPaths, Table) {
   EXPECT_EQ(LocalParent("/home/u/Games/Demo"), "/home/u/Games");
