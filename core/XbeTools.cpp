@@ -4,6 +4,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <sys/stat.h>
@@ -89,12 +90,14 @@ bool SameFile(const std::string& a, const std::string& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// Copies src to a new file dst in large blocks, with src's permission bits, then lets edit change it.
-// On any failure dst is removed and onError's message is thrown.
+// Copies src in large blocks, with src's permission bits, into a new version of dst, lets edit
+// change it, and puts it in dst's place once it is on the device (it may be renamed on over the
+// original). On any failure dst stays as it was and onError's message is thrown.
 void CopyAndEdit(TFileStream& src, const std::string& dst, const std::function<void(TFileStream&)>& edit,
                  const std::string& onError) {
   try {
-    auto out = TFileStream::Create(dst);
+    TReplacingFile file = TReplacingFile::Create(dst);
+    TFileStream& out = file.Stream();
     std::vector<char> buf(kCopyBlock);
     uint64_t off = 0;
     for (size_t n; (n = src.PRead(buf.data(), buf.size(), off)) > 0; off += n) out.Write(buf.data(), n);
@@ -102,8 +105,8 @@ void CopyAndEdit(TFileStream& src, const std::string& dst, const std::function<v
     if (::fstat(src.Fd(), &st) == 0) ::fchmod(out.Fd(), st.st_mode & 07777);
     edit(out);
     out.Sync();
+    file.Commit();
   } catch (const EZevroError&) {
-    ::unlink(dst.c_str());
     throw EZevroError(onError);
   }
 }

@@ -7,6 +7,7 @@
 #include "core/uTools.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/JobFile.h"
 #include "platform/TextCodec.h"
 
 namespace {
@@ -136,25 +137,22 @@ void TcISOHolder::SetTotalKB(long double kb) {
 }
 
 void TcISOHolder::SaveToFile(const std::string& fileName) const {
-  TIniFile ini(fileName);
-  ini.WriteInteger("Jobcount", "count", static_cast<int>(Jobs.size()));
-  for (size_t i = 0; i < Jobs.size(); ++i) {
-    const std::string section = "Job" + std::to_string(i + 1);
-    ini.WriteString(section, "isoname", Jobs[i]->ImageName);
-    ini.WriteString(section, "targetdir", Jobs[i]->TargetFolder);
-    ini.WriteString(section, "source", Jobs[i]->Source);
-    ini.WriteBool(section, "local", !Jobs[i]->FromFtp);
-  }
-  ini.UpdateFile();
+  jobfile::Write(fileName, static_cast<int>(Jobs.size()),
+                 [&](TIniFile& ini, const std::string& section, int i) {
+                   const TcISO& job = *Jobs[static_cast<size_t>(i)];
+                   ini.WriteString(section, "isoname", job.ImageName);
+                   ini.WriteString(section, "targetdir", job.TargetFolder);
+                   ini.WriteString(section, "source", job.Source);
+                   ini.WriteBool(section, "local", !job.FromFtp);
+                 });
 }
 
 void TcISOHolder::LoadFromFile(const std::string& fileName) {
   TIniFile ini(fileName);
-  const int count = ini.ReadInteger("Jobcount", "count", 0);
+  const int count = jobfile::JobCount(ini);
   if (count == 0) throw EZevroError("There are no jobs in this file");
-  for (int n = 1; n <= count; ++n) {
-    const std::string section = "Job" + std::to_string(n);
+  jobfile::ForEachJob(count, [&](const std::string& section) {
     AddJob(ini.ReadString(section, "source", ""), ini.ReadString(section, "targetdir", ""),
            ini.ReadString(section, "isoname", ""), !ini.ReadBool(section, "local", true));
-  }
+  });
 }

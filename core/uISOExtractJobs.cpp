@@ -8,6 +8,7 @@
 #include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/JobFile.h"
 #include "platform/SafeName.h"
 #include "platform/TextCodec.h"
 #include "platform/Volume.h"
@@ -108,27 +109,25 @@ void TxISOHolder::RemoveByImage(const std::string& ImageFile) {
 
 void TxISOHolder::LoadFromFile(const std::string& FileName) {
   TIniFile ini(FileName);
-  const int n = ini.ReadInteger("Jobcount", "count", 0);
+  const int n = jobfile::JobCount(ini);
   if (n <= 0) throw EZevroError("No job's in the jobfile");
-  for (int i = 1; i <= n; ++i) {
-    const std::string section = "Job" + std::to_string(i);
+  jobfile::ForEachJob(n, [&](const std::string& section) {
     auto job = std::make_unique<TxISO>();
     job->Open(ini.ReadString(section, "isoimage", ""));
     RefuseInvalid(*job);
     job->SetTarget(ini.ReadString(section, "targetfolder", ""));
     AddJob(std::move(job));
-  }
+  });
 }
 
 void TxISOHolder::SaveToFile(const std::string& FileName) const {
-  TIniFile ini(FileName);
-  ini.WriteInteger("Jobcount", "Count", Count());
-  for (int i = 0; i < Count(); ++i) {
-    const std::string section = "Job" + std::to_string(i + 1);
-    ini.WriteString(section, "isoimage", FItems[static_cast<size_t>(i)]->ImageFile);
-    ini.WriteString(section, "targetfolder", FItems[static_cast<size_t>(i)]->TargetFolder);
-  }
-  ini.UpdateFile();
+  jobfile::Write(
+      FileName, Count(),
+      [&](TIniFile& ini, const std::string& section, int i) {
+        ini.WriteString(section, "isoimage", FItems[static_cast<size_t>(i)]->ImageFile);
+        ini.WriteString(section, "targetfolder", FItems[static_cast<size_t>(i)]->TargetFolder);
+      },
+      {}, "Count");
 }
 
 void TxISOHolder::ScanFolder(const std::string& Folder) {

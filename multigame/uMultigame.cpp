@@ -17,6 +17,8 @@
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
+#include "platform/JobFile.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 namespace uMultigame {
@@ -27,24 +29,6 @@ namespace {
 
 std::string LowerExtension(const std::string& path) {
   return LowerAscii(std::filesystem::path(path).extension().string());
-}
-
-// Writes beside the target and renames, so the target is either the old file or the complete
-// new one.
-void WriteFileWhole(const std::string& path, const std::string& bytes) {
-  const std::string part = path + ".part" + std::to_string(::getpid());
-  try {
-    TFileStream out = TFileStream::Create(part);
-    out.Write(bytes.data(), bytes.size());
-  } catch (...) {
-    std::remove(part.c_str());
-    throw;
-  }
-  if (std::rename(part.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    std::remove(part.c_str());
-    ThrowFileError("create", path, err);
-  }
 }
 
 std::string DuplicateNameMessage(const std::string& name) {
@@ -108,7 +92,7 @@ void TGame::PreparePicture(const AppPaths& paths) {
   std::filesystem::create_directories(tmp, ignored);
   const std::string target =
       (tmp / std::filesystem::path(Picture).filename().replace_extension(".png")).string();
-  WriteFileWhole(target, prepared.Png);
+  TReplacingFile::WriteWhole(target, prepared.Png);
   Picture = target;
 }
 
@@ -223,48 +207,33 @@ void TGameHolder::SetUsedSizeMB(int64_t sizeMB) {
 
 void TGameHolder::LoadFromFile(const std::string& fileName) {
   const TIniFile ini(fileName);
-  const int count = ini.ReadInteger("Jobcount", "count", 0);
+  const int count = jobfile::JobCount(ini);
   if (count <= 0) throw EZevroError("There are no jobs in this file");
   SetSkin(ini.ReadString("Multigame", "ThemeSkin", "Default"));
   SetDiscSizeMB(ini.ReadInteger("Multigame", "Disksize", 0));
-  for (int n = 1; n <= count; ++n) {
-    const std::string section = "Job" + std::to_string(n);
+  jobfile::ForEachJob(count, [&](const std::string& section) {
     AddGame(ini.ReadString(section, "name", ""), ini.ReadString(section, "discription", ""),
             ini.ReadString(section, "gamefolder", ""), ini.ReadString(section, "image", ""));
-  }
+  });
 }
 
 void TGameHolder::SaveToFile(const std::string& fileName) const {
   if (DiscSizeMB < INT32_MIN || DiscSizeMB > INT32_MAX)
     throw EZevroError("Range check error: the disc size of " + std::to_string(DiscSizeMB) +
                       " MB cannot be saved in a job file");
-
-  // Built from nothing in a file of its own, so the job file holds exactly these keys, and
-  // moved over the old one only when complete.
-  const std::string fresh = fileName + ".new" + std::to_string(::getpid());
-  std::remove(fresh.c_str());
-  try {
-    TIniFile ini(fresh);
-    ini.WriteInteger("Jobcount", "count", Count());
-    ini.WriteString("Multigame", "ThemeSkin", Skin);
-    ini.WriteInteger("Multigame", "Disksize", static_cast<int>(DiscSizeMB));
-    for (int n = 1; n <= Count(); ++n) {
-      const TGame& game = GetGame(n - 1);
-      const std::string section = "Job" + std::to_string(n);
-      ini.WriteString(section, "name", game.MenuName);
-      ini.WriteString(section, "discription", game.Description);
-      ini.WriteString(section, "image", game.Picture);
-      ini.WriteString(section, "gamefolder", game.GamePath);
-    }
-    ini.UpdateFile();
-  } catch (const EZevroError&) {
-    std::remove(fresh.c_str());
-    throw EZevroError("Unable to write to " + fileName);
-  }
-  if (std::rename(fresh.c_str(), fileName.c_str()) != 0) {
-    std::remove(fresh.c_str());
-    throw EZevroError("Unable to write to " + fileName);
-  }
+  jobfile::Write(
+      fileName, Count(),
+      [&](TIniFile& ini, const std::string& section, int i) {
+        const TGame& game = GetGame(i);
+        ini.WriteString(section, "name", game.MenuName);
+        ini.WriteString(section, "discription", game.Description);
+        ini.WriteString(section, "image", game.Picture);
+        ini.WriteString(section, "gamefolder", game.GamePath);
+      },
+      [&](TIniFile& ini) {
+        ini.WriteString("Multigame", "ThemeSkin", Skin);
+        ini.WriteInteger("Multigame", "Disksize", static_cast<int>(DiscSizeMB));
+      });
 }
 
 }  // namespace uMultigame

@@ -21,24 +21,19 @@ namespace {
 // Opens without waiting: a pipe or a device chosen as a file would otherwise block the open (a pipe
 // until some writer comes) or the reads. Only regular files are taken.
 int OpenOrThrow(const std::string& path, int flags, const char* verb) {
-  int fd;
+  TUniqueFd fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowFileError(verb, path, errno);
+    fd.Reset(::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666));
+  } while (!fd.IsOpen() && errno == EINTR);
+  if (!fd.IsOpen()) ThrowFileError(verb, path, errno);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ThrowFileError(verb, path, err);
-  }
+  if (::fstat(fd.Get(), &st) != 0) ThrowFileError(verb, path, errno);
   if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
     if (S_ISDIR(st.st_mode)) ThrowFileError(verb, path, EISDIR);
     ThrowFileError(verb, path, std::string("Not a regular file"));
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  ::fcntl(fd.Get(), F_SETFL, ::fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+  return fd.Release();
 }
 
 }  // namespace
@@ -65,25 +60,10 @@ std::string TFileStream::ReadAll(const std::string& path) {
   return bytes;
 }
 
-TFileStream::TFileStream(TFileStream&& other) noexcept
-    : FFd(std::exchange(other.FFd, -1)), FPath(std::move(other.FPath)) {}
-
-TFileStream& TFileStream::operator=(TFileStream&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FFd = std::exchange(other.FFd, -1);
-    FPath = std::move(other.FPath);
-  }
-  return *this;
-}
-
-TFileStream::~TFileStream() {
-  Close();
-}
+TFileStream::~TFileStream() = default;
 
 void TFileStream::Close() {
-  if (FFd >= 0) ::close(FFd);
-  FFd = -1;
+  FFd.Reset();
 }
 
 void TFileStream::Fail(const char* what, int err) const {
@@ -112,7 +92,7 @@ static size_t TransferAll(const TFileStream& f, Call call, size_t n, bool writin
 size_t TFileStream::Read(void* buf, size_t n) {
   auto* p = static_cast<char*>(buf);
   return TransferAll(
-      *this, [&](size_t done) { return ::read(FFd, p + done, n - done); }, n, false);
+      *this, [&](size_t done) { return ::read(FFd.Get(), p + done, n - done); }, n, false);
 }
 
 void TFileStream::ReadExact(void* buf, size_t n) {
@@ -122,41 +102,43 @@ void TFileStream::ReadExact(void* buf, size_t n) {
 void TFileStream::Write(const void* buf, size_t n) {
   auto* p = static_cast<const char*>(buf);
   TransferAll(
-      *this, [&](size_t done) { return ::write(FFd, p + done, n - done); }, n, true);
+      *this, [&](size_t done) { return ::write(FFd.Get(), p + done, n - done); }, n, true);
 }
 
 size_t TFileStream::PRead(void* buf, size_t n, uint64_t offset) {
   auto* p = static_cast<char*>(buf);
   return TransferAll(
-      *this, [&](size_t done) { return ::pread(FFd, p + done, n - done, off_t(offset + done)); }, n, false);
+      *this, [&](size_t done) { return ::pread(FFd.Get(), p + done, n - done, off_t(offset + done)); }, n,
+      false);
 }
 
 void TFileStream::PWrite(const void* buf, size_t n, uint64_t offset) {
   auto* p = static_cast<const char*>(buf);
   TransferAll(
-      *this, [&](size_t done) { return ::pwrite(FFd, p + done, n - done, off_t(offset + done)); }, n, true);
+      *this, [&](size_t done) { return ::pwrite(FFd.Get(), p + done, n - done, off_t(offset + done)); }, n,
+      true);
 }
 
 void TFileStream::Seek(uint64_t pos) {
-  if (::lseek(FFd, off_t(pos), SEEK_SET) < 0) Fail("seek in", errno);
+  if (::lseek(FFd.Get(), off_t(pos), SEEK_SET) < 0) Fail("seek in", errno);
 }
 
 uint64_t TFileStream::Position() const {
-  const off_t p = ::lseek(FFd, 0, SEEK_CUR);
+  const off_t p = ::lseek(FFd.Get(), 0, SEEK_CUR);
   if (p < 0) Fail("seek in", errno);
   return uint64_t(p);
 }
 
 uint64_t TFileStream::Size() const {
   struct stat st {};
-  if (::fstat(FFd, &st) != 0) Fail("read", errno);
+  if (::fstat(FFd.Get(), &st) != 0) Fail("read", errno);
   return uint64_t(st.st_size);
 }
 
 void TFileStream::Truncate(uint64_t size) {
-  if (::ftruncate(FFd, off_t(size)) != 0) Fail("write", errno);
+  if (::ftruncate(FFd.Get(), off_t(size)) != 0) Fail("write", errno);
 }
 
 void TFileStream::Sync() {
-  if (::fsync(FFd) != 0) Fail("write", errno);
+  if (::fsync(FFd.Get()) != 0) Fail("write", errno);
 }

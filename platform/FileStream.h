@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/UniqueFd.h"
+
 // Throws "Cannot <verb> file "<path>". <the system's text for err>", the form of every file error.
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, int err);
 [[noreturn]] void ThrowFileError(const char* verb, const std::string& path, const std::string& reason);
@@ -21,8 +23,8 @@ class TFileStream {
   // Takes ownership of an open descriptor (one made by mkstemp, say); messages name `path`.
   static TFileStream Adopt(int fd, std::string path) { return TFileStream(fd, std::move(path)); }
 
-  TFileStream(TFileStream&& other) noexcept;
-  TFileStream& operator=(TFileStream&& other) noexcept;
+  TFileStream(TFileStream&& other) noexcept = default;
+  TFileStream& operator=(TFileStream&& other) noexcept = default;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
   ~TFileStream();
@@ -44,7 +46,7 @@ class TFileStream {
   void Sync();
   void Close();
 
-  int Fd() const { return FFd; }
+  int Fd() const { return FFd.Get(); }
   const std::string& Path() const { return FPath; }
 
   // The whole content of a small file (a picture, a key); open and read failures throw as above.
@@ -54,6 +56,6 @@ class TFileStream {
   TFileStream(int fd, std::string path) : FFd(fd), FPath(std::move(path)) {}
   [[noreturn]] void Fail(const char* what, int err) const;
 
-  int FFd = -1;
+  TUniqueFd FFd;
   std::string FPath;
 };

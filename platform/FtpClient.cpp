@@ -1,5 +1,6 @@
 #include "platform/FtpClient.h"
 #include "platform/FileStream.h"
+#include "platform/ReplacingFile.h"
 #include "platform/SafeName.h"
 
 #include <fcntl.h>
@@ -42,13 +43,6 @@ std::string Verb(const std::string& line) {
 int Bound(int ms) {
   return ms > 0 ? ms : 0;
 }
-
-struct TFd {
-  int Fd = -1;
-  ~TFd() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
 
 // Tokens of a line with their positions.
 struct TToken {
@@ -626,43 +620,11 @@ uint64_t TFtpClient::Get(const std::string& remoteName, const std::string& local
   if (!canOverwrite && ::lstat(localPath.c_str(), &st) == 0) {
     throw EZevroError("\"" + localPath + "\" already exists");
   }
-  size_t slash = localPath.rfind('/');
-  std::string dir = slash == std::string::npos ? "" : localPath.substr(0, slash + 1);
-  std::string base = slash == std::string::npos ? localPath : localPath.substr(slash + 1);
-  std::string temp = dir + "." + base + ".part-XXXXXX";
-  TFd fd;
-  fd.Fd = ::mkstemp(temp.data());
-  if (fd.Fd < 0) {
-    throw EZevroError("Cannot create file \"" + localPath + "\". " + std::strerror(errno));
-  }
-  uint64_t count = 0;
-  try {
-    count = Download("RETR " + remoteName, [&](const char* p, size_t n) {
-      while (n > 0) {
-        ssize_t w = ::write(fd.Fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) {
-          throw EZevroError("Unable to write to \"" + localPath + "\". " + std::strerror(errno));
-        }
-        p += w;
-        n -= static_cast<size_t>(w);
-      }
-    });
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd.Fd, 0666 & ~mask);
-    if (::close(fd.Fd) != 0) {
-      fd.Fd = -1;
-      throw EZevroError("Unable to write to \"" + localPath + "\". " + std::strerror(errno));
-    }
-    fd.Fd = -1;
-    if (::rename(temp.c_str(), localPath.c_str()) != 0) {
-      throw EZevroError("Cannot create file \"" + localPath + "\". " + std::strerror(errno));
-    }
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
+  // The file takes its name only once it is whole; a failed transfer leaves what stood there.
+  TReplacingFile file = TReplacingFile::Create(localPath);
+  const uint64_t count =
+      Download("RETR " + remoteName, [&](const char* p, size_t n) { file.Stream().Write(p, n); });
+  file.Commit();
   return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
+#include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
 #include <fcntl.h>
@@ -56,6 +57,12 @@ std::string OneLine(const std::string& value) {
 }
 
 }  // namespace
+
+TIniFile TIniFile::Fresh(std::string path) {
+  TIniFile ini(std::string{});
+  ini.FPath = std::move(path);
+  return ini;
+}
 
 TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
   FBlocks.emplace_back();
@@ -289,30 +296,9 @@ void TIniFile::UpdateFile() {
       data += eol;
     }
 
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) fail();
-  ::close(fd);
   try {
-    {
-      auto f = TFileStream::OpenReadWrite(tmpl);
-      f.Write(data.data(), data.size());
-      struct stat st {};
-      mode_t mode;
-      if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-      } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-      }
-      ::fchmod(f.Fd(), mode);
-      f.Sync();
-    }
-    if (::rename(tmpl.c_str(), target.c_str()) != 0) fail();
-  } catch (...) {
-    ::unlink(tmpl.c_str());
+    TReplacingFile::WriteWhole(target.string(), data);
+  } catch (const EZevroError&) {
     fail();
   }
   FModified = false;

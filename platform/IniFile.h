@@ -13,6 +13,8 @@ class TIniFile {
  public:
   // A missing file is an empty one. An unreadable file throws "Cannot open file ...".
   explicit TIniFile(std::string path);
+  // An empty file whose UpdateFile writes the whole file anew at `path`, whatever stands there.
+  static TIniFile Fresh(std::string path);
 
   const std::string& FileName() const { return FPath; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
+#include "platform/UniqueFd.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -40,12 +41,12 @@ void MakeKey(const AppPaths& paths, unsigned char* key) {
   crypto_secretbox_keygen(key);
   const std::string tmp = file + ".new";
   ::unlink(tmp.c_str());
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) fail(errno);
-  const bool ok =
-      ::write(fd, key, crypto_secretbox_KEYBYTES) == ssize_t(crypto_secretbox_KEYBYTES) && ::fsync(fd) == 0;
+  TUniqueFd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+  if (!fd.IsOpen()) fail(errno);
+  const bool ok = ::write(fd.Get(), key, crypto_secretbox_KEYBYTES) == ssize_t(crypto_secretbox_KEYBYTES) &&
+                  ::fsync(fd.Get()) == 0;
   const int err = errno;
-  ::close(fd);
+  fd.Reset();
   // link() fails when another process made the key meanwhile; that key is then the one to use.
   if (!ok || (::link(tmp.c_str(), file.c_str()) != 0 && errno != EEXIST)) {
     ::unlink(tmp.c_str());

@@ -31,6 +31,12 @@ TReplacingFile TReplacingFile::Create(const std::string& target) {
   return TReplacingFile(TFileStream::Adopt(fd, target), target, temporary, replaces);
 }
 
+void TReplacingFile::WriteWhole(const std::string& target, std::string_view bytes) {
+  TReplacingFile file = Create(target);
+  file.Stream().Write(bytes.data(), bytes.size());
+  file.Commit();
+}
+
 TReplacingFile::TReplacingFile(TReplacingFile&& other) noexcept
     : FStream(std::move(other.FStream)),
       FTarget(std::move(other.FTarget)),

@@ -3,6 +3,7 @@
 // is complete: the file at the target is always either what stood there before or the whole new one.
 // Dropped without Commit (a failure), the temporary file is removed and the target is left alone.
 #include <string>
+#include <string_view>
 
 #include "platform/FileStream.h"
 
@@ -11,6 +12,9 @@ class TReplacingFile {
   // Checks that the target can be written (not a folder, not a read-only file) and creates the
   // temporary file in the target's folder. Failures throw "Cannot create file "<target>". <reason>".
   static TReplacingFile Create(const std::string& target);
+  // Writes `bytes` as the whole new content of `target` and puts it in place; throws as Create and
+  // the stream do, leaving the target as it was.
+  static void WriteWhole(const std::string& target, std::string_view bytes);
 
   TReplacingFile(TReplacingFile&& other) noexcept;
   TReplacingFile& operator=(TReplacingFile&&) = delete;

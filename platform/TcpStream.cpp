@@ -90,31 +90,16 @@ TTcpStream::~TTcpStream() {
   Close();
 }
 
-TTcpStream::TTcpStream(TTcpStream&& other) noexcept
-    : FFd(other.FFd), FDescription(std::move(other.FDescription)) {
-  other.FFd = -1;
-}
-
-TTcpStream& TTcpStream::operator=(TTcpStream&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FFd = other.FFd;
-    FDescription = std::move(other.FDescription);
-    other.FFd = -1;
-  }
-  return *this;
-}
+TTcpStream::TTcpStream(TTcpStream&& other) noexcept = default;
+TTcpStream& TTcpStream::operator=(TTcpStream&& other) noexcept = default;
 
 void TTcpStream::Close() {
-  if (FFd >= 0) {
-    ::close(FFd);
-    FFd = -1;
-  }
+  FFd.Reset();
 }
 
 TTcpStream TTcpStream::Adopt(int fd, std::string description) {
   TTcpStream s;
-  s.FFd = fd;
+  s.FFd.Reset(fd);
   s.FDescription = std::move(description);
   int one = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -204,13 +189,13 @@ TTcpStream TTcpStream::Connect(const std::string& host, int port, int timeoutMs,
 }
 
 void TTcpStream::SendAll(const void* data, size_t size, int timeoutMs) {
-  if (FFd < 0) throw EZevroError("Not connected");
+  if (!FFd.IsOpen()) throw EZevroError("Not connected");
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
-    if (!WaitFor(FFd, POLLOUT, timeoutMs)) {
+    if (!WaitFor(FFd.Get(), POLLOUT, timeoutMs)) {
       throw EZevroError("Sending to " + FDescription + " timed out after " + SecondsText(timeoutMs));
     }
-    ssize_t n = ::send(FFd, p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = ::send(FFd.Get(), p, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       throw EZevroError("The connection to " + FDescription + " was broken. " + SystemErrorText(errno));
@@ -230,12 +215,12 @@ bool TTcpStream::TrySendAll(const void* data, size_t size, int timeoutMs) noexce
 }
 
 size_t TTcpStream::Receive(void* data, size_t size, int timeoutMs) {
-  if (FFd < 0) throw EZevroError("Not connected");
+  if (!FFd.IsOpen()) throw EZevroError("Not connected");
   for (;;) {
-    if (!WaitFor(FFd, POLLIN, timeoutMs)) {
+    if (!WaitFor(FFd.Get(), POLLIN, timeoutMs)) {
       throw EZevroError("No answer from " + FDescription + " within " + SecondsText(timeoutMs));
     }
-    ssize_t n = ::recv(FFd, data, size, MSG_DONTWAIT);
+    ssize_t n = ::recv(FFd.Get(), data, size, MSG_DONTWAIT);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
     throw EZevroError("The connection to " + FDescription + " was broken. " + SystemErrorText(errno));
@@ -243,26 +228,26 @@ size_t TTcpStream::Receive(void* data, size_t size, int timeoutMs) {
 }
 
 void TTcpStream::ShutdownSend() {
-  if (FFd >= 0) ::shutdown(FFd, SHUT_WR);
+  if (FFd.IsOpen()) ::shutdown(FFd.Get(), SHUT_WR);
 }
 
 bool TTcpStream::PeerStillOpen() {
-  if (FFd < 0) return false;
-  pollfd p{FFd, POLLIN, 0};
+  if (!FFd.IsOpen()) return false;
+  pollfd p{FFd.Get(), POLLIN, 0};
   int r = ::poll(&p, 1, 0);
   if (r <= 0) return true;
   if (p.revents & (POLLERR | POLLNVAL)) return false;
   char c;
-  ssize_t n = ::recv(FFd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+  ssize_t n = ::recv(FFd.Get(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
   if (n > 0) return true;  // unread data: still open
   if (n == 0) return false;
   return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
 }
 
 void TTcpStream::SetBufferSizes(int recvBytes, int sendBytes) {
-  if (FFd < 0) return;
-  if (recvBytes > 0) ::setsockopt(FFd, SOL_SOCKET, SO_RCVBUF, &recvBytes, sizeof recvBytes);
-  if (sendBytes > 0) ::setsockopt(FFd, SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof sendBytes);
+  if (!FFd.IsOpen()) return;
+  if (recvBytes > 0) ::setsockopt(FFd.Get(), SOL_SOCKET, SO_RCVBUF, &recvBytes, sizeof recvBytes);
+  if (sendBytes > 0) ::setsockopt(FFd.Get(), SOL_SOCKET, SO_SNDBUF, &sendBytes, sizeof sendBytes);
 }
 
 // The local (Peer false) or remote end of a socket; false when there is none.
@@ -275,22 +260,22 @@ static bool EndOf(int fd, bool peer, sockaddr_storage& ss) {
 
 std::string TTcpStream::LocalAddress() const {
   sockaddr_storage ss{};
-  return EndOf(FFd, false, ss) ? SocketAddressText(&ss) : "";
+  return EndOf(FFd.Get(), false, ss) ? SocketAddressText(&ss) : "";
 }
 
 int TTcpStream::LocalPort() const {
   sockaddr_storage ss{};
-  return EndOf(FFd, false, ss) ? SocketPort(ss) : 0;
+  return EndOf(FFd.Get(), false, ss) ? SocketPort(ss) : 0;
 }
 
 std::string TTcpStream::PeerAddress() const {
   sockaddr_storage ss{};
-  return EndOf(FFd, true, ss) ? SocketAddressText(&ss) : "";
+  return EndOf(FFd.Get(), true, ss) ? SocketAddressText(&ss) : "";
 }
 
 int TTcpStream::PeerPort() const {
   sockaddr_storage ss{};
-  return EndOf(FFd, true, ss) ? SocketPort(ss) : 0;
+  return EndOf(FFd.Get(), true, ss) ? SocketPort(ss) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -300,24 +285,11 @@ TTcpListener::~TTcpListener() {
   Close();
 }
 
-TTcpListener::TTcpListener(TTcpListener&& other) noexcept : FFd(other.FFd) {
-  other.FFd = -1;
-}
-
-TTcpListener& TTcpListener::operator=(TTcpListener&& other) noexcept {
-  if (this != &other) {
-    Close();
-    FFd = other.FFd;
-    other.FFd = -1;
-  }
-  return *this;
-}
+TTcpListener::TTcpListener(TTcpListener&& other) noexcept = default;
+TTcpListener& TTcpListener::operator=(TTcpListener&& other) noexcept = default;
 
 void TTcpListener::Close() {
-  if (FFd >= 0) {
-    ::close(FFd);
-    FFd = -1;
-  }
+  FFd.Reset();
 }
 
 TTcpListener TTcpListener::Listen(const std::string& address, int port) {
@@ -331,11 +303,11 @@ TTcpListener TTcpListener::Listen(const std::string& address, int port) {
     throw EZevroError("Cannot listen on the address \"" + address + "\"");
   }
   TTcpListener l;
-  l.FFd = ::socket(res.List->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (l.FFd < 0) throw EZevroError("Cannot open a listening socket. " + SystemErrorText(errno));
+  l.FFd.Reset(::socket(res.List->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  if (!l.FFd.IsOpen()) throw EZevroError("Cannot open a listening socket. " + SystemErrorText(errno));
   int one = 1;
-  ::setsockopt(l.FFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  if (::bind(l.FFd, res.List->ai_addr, res.List->ai_addrlen) != 0 || ::listen(l.FFd, 4) != 0) {
+  ::setsockopt(l.FFd.Get(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (::bind(l.FFd.Get(), res.List->ai_addr, res.List->ai_addrlen) != 0 || ::listen(l.FFd.Get(), 4) != 0) {
     throw EZevroError("Cannot listen on " + address + ":" + service + ". " + SystemErrorText(errno));
   }
   return l;
@@ -345,31 +317,28 @@ TTcpStream TTcpListener::Accept(int timeoutMs, const std::string& requiredPeer) 
   auto start = Clock::now();
   for (;;) {
     int left = MsLeft(start, timeoutMs);
-    if (left == 0 || !WaitFor(FFd, POLLIN, left)) {
+    if (left == 0 || !WaitFor(FFd.Get(), POLLIN, left)) {
       throw EZevroError("The server opened no data connection within " + SecondsText(timeoutMs));
     }
     sockaddr_storage ss{};
     socklen_t len = sizeof ss;
-    int fd = ::accept4(FFd, reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC);
-    if (fd < 0) {
+    TUniqueFd fd(::accept4(FFd.Get(), reinterpret_cast<sockaddr*>(&ss), &len, SOCK_CLOEXEC));
+    if (!fd.IsOpen()) {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       throw EZevroError("Accepting the data connection failed. " + SystemErrorText(errno));
     }
     std::string peer = SocketAddressText(&ss);
-    if (!requiredPeer.empty() && peer != requiredPeer) {
-      ::close(fd);  // a stranger: not our server
-      continue;
-    }
-    return TTcpStream::Adopt(fd, peer + ":" + std::to_string(SocketPort(ss)));
+    if (!requiredPeer.empty() && peer != requiredPeer) continue;  // a stranger: not our server
+    return TTcpStream::Adopt(fd.Release(), peer + ":" + std::to_string(SocketPort(ss)));
   }
 }
 
 int TTcpListener::Port() const {
   sockaddr_storage ss{};
-  return EndOf(FFd, false, ss) ? SocketPort(ss) : 0;
+  return EndOf(FFd.Get(), false, ss) ? SocketPort(ss) : 0;
 }
 
 std::string TTcpListener::Address() const {
   sockaddr_storage ss{};
-  return EndOf(FFd, false, ss) ? SocketAddressText(&ss) : "";
+  return EndOf(FFd.Get(), false, ss) ? SocketAddressText(&ss) : "";
 }

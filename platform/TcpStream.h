@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include "platform/UniqueFd.h"
 
 // A connected TCP socket (move-only). Every wait is bounded by a time-out in milliseconds; a value of 0
 // or below means "wait as long as it takes".
@@ -23,7 +24,7 @@ class TTcpStream {
                             const std::string& localAddress = "", int localPort = 0,
                             bool reuseAddress = false);
 
-  bool IsOpen() const { return FFd >= 0; }
+  bool IsOpen() const { return FFd.IsOpen(); }
   void Close();
   // Sends every byte or throws (a broken connection is an error, never a signal).
   void SendAll(const void* data, size_t size, int timeoutMs);
@@ -41,13 +42,13 @@ class TTcpStream {
   int LocalPort() const;
   std::string PeerAddress() const;
   int PeerPort() const;
-  int Fd() const { return FFd; }
+  int Fd() const { return FFd.Get(); }
 
   // Takes ownership of an already-connected socket.
   static TTcpStream Adopt(int fd, std::string description);
 
  private:
-  int FFd = -1;
+  TUniqueFd FFd;
   std::string FDescription;  // "host:port" for messages
 };
 
@@ -71,7 +72,7 @@ class TTcpListener {
   void Close();
 
  private:
-  int FFd = -1;
+  TUniqueFd FFd;
 };
 
 // Numeric text of a socket address ("192.168.0.2", "::1").

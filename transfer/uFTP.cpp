@@ -4,6 +4,7 @@
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
+#include "platform/JobFile.h"
 #include "platform/TextCodec.h"
 
 #include <dirent.h>
@@ -190,24 +191,19 @@ TFTPFileList* TFTPFileListHolder::FindByPath(const std::string& path) const {
 
 void TFTPFileListHolder::LoadFromFile(const std::string& fileName) {
   TIniFile ini(fileName);
-  int count = ini.ReadInteger("Jobcount", "count", 0);
+  const int count = jobfile::JobCount(ini);
   if (count <= 0) throw EZevroError("No job's in the jobfile");
-  for (int k = 1; k <= count; ++k) {
-    std::string section = "Job" + std::to_string(k);
+  jobfile::ForEachJob(count, [&](const std::string& section) {
     uint8_t kind = ini.ReadInteger(section, "iso", 0) != 0 ? 1 : 0;
     MakeJob(kind, ini.ReadString(section, "File", ""), ini.ReadString(section, "boxdir", ""));
-  }
+  });
 }
 
 void TFTPFileListHolder::SaveToFile(const std::string& fileName) const {
-  TIniFile ini(fileName);
-  ini.WriteInteger("Jobcount", "count", Count());
-  for (int k = 1; k <= Count(); ++k) {
-    const TFTPFileList* job = GetJob(k - 1);
-    std::string section = "Job" + std::to_string(k);
+  jobfile::Write(fileName, Count(), [&](TIniFile& ini, const std::string& section, int i) {
+    const TFTPFileList* job = GetJob(i);
     ini.WriteString(section, "File", job->Path);
     ini.WriteString(section, "boxdir", job->BoxDir);
     ini.WriteString(section, "iso", job->Kind == 1 ? "1" : "0");
-  }
-  ini.UpdateFile();
+  });
 }

@@ -192,7 +192,7 @@ TEST_F(Jobs, JobFiles) {
     EXPECT_EQ(list.GetJob(0)->Title, "One");
   }
 
-  // Saving two jobs over a file of five: stale sections stay, loading reads two.
+  // Saving two jobs over a file of five: the file holds the two and nothing of the five.
   const fs::path five = dir / "five.ejf";
   std::string old = "[Jobcount]\nCount=5\n";
   for (int i = 1; i <= 5; ++i)
@@ -208,7 +208,8 @@ TEST_F(Jobs, JobFiles) {
   EXPECT_EQ(ini.ReadInteger("Jobcount", "Count", -1), 2);
   EXPECT_EQ(ini.ReadString("Job2", "isoimage", ""), img3);
   EXPECT_EQ(ini.ReadString("Job2", "targetfolder", ""), (dir / "t3").string());
-  EXPECT_EQ(ini.ReadString("Job5", "isoimage", ""), "/old5");
+  EXPECT_FALSE(ini.SectionExists("Job3"));
+  EXPECT_FALSE(ini.SectionExists("Job5"));
   TxISOHolder loaded(&Volumes);
   loaded.AddJob(Job("/already.iso", "/already", 0));
   loaded.LoadFromFile(five.string());

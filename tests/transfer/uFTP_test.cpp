@@ -253,7 +253,7 @@ TEST_F(FTPFileListHolderTest, JobFileRoundTripAndLoadErrors) {
   }
 }
 
-TEST_F(FTPFileListHolderTest, SaveUpdatesInPlace) {
+TEST_F(FTPFileListHolderTest, SaveWritesTheWholeFile) {
   std::string file = Dir + "/queue.fjf";
   WriteFile(file, "[Jobcount]\ncount=5\n[Job3]\nFile=/old\n");
   Queue.AddJob(Dir + "/Games/Demo", "/E/");
@@ -261,7 +261,8 @@ TEST_F(FTPFileListHolderTest, SaveUpdatesInPlace) {
   std::ifstream in(file);
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_NE(text.find("count=1"), std::string::npos);
-  EXPECT_NE(text.find("File=/old"), std::string::npos);  // the caller deletes the file first
+  EXPECT_EQ(text.find("File=/old"), std::string::npos);  // no section of the longer list stays
+  EXPECT_EQ(text.find("[Job3]"), std::string::npos);
 }
 
 }  // namespace
