@@ -23,11 +23,7 @@ std::string Sep(const std::string& path) {
 
 // A client set up from the FTP settings, connected and logged in by the time-out rule.
 void SetUpClient(TFtpClient& client, int recvBufferSize) {
-  client.Host = Config.FTP.Host;
-  client.Port = Config.FTP.Port;
-  client.Username = Config.FTP.Username;
-  client.Password = Config.FTP.Password;
-  client.Passive = Config.FTP.PassiveMode;
+  ApplyFTPConfig(Config.FTP, client);
   if (recvBufferSize > 0) client.RecvBufferSize = recvBufferSize;
   client.Connect(FtpConnectTimeoutMs(Config.FTP.Timeout));
 }

@@ -81,6 +81,14 @@ void SaveConfig(const AppPaths& paths) {
   WriteConfig(paths, Config);
 }
 
+void ApplyFTPConfig(const TFTPConfig& ftp, TFtpClient& client) {
+  client.Host = ftp.Host;
+  client.Port = ftp.Port;
+  client.Username = ftp.Username;
+  client.Password = ftp.Password;
+  client.Passive = ftp.PassiveMode;
+}
+
 int64_t FTPTimeoutMs(const TFTPConfig& ftp) {
   return FtpConnectTimeoutMs(ftp.Timeout);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TFtpClient;
+
 struct TFTPConfig {
   std::string Host;
   std::string Username;
@@ -52,6 +54,9 @@ void LoadConfig(const AppPaths& paths);
 void WriteConfig(const AppPaths& paths, const TConfig& cfg);
 // WriteConfig of the global Config.
 void SaveConfig(const AppPaths& paths);
+
+// Sets a client up from the FTP settings: host, port, user name, password and passive mode.
+void ApplyFTPConfig(const TFTPConfig& ftp, TFtpClient& client);
 
 // The connect time-out to hand to an FTP client, in milliseconds; 0 for none (a setting below 1). Throws
 // EZevroError when the milliseconds do not fit the client's time-out.

@@ -306,11 +306,7 @@ void TfMain::DetectCDDrives() {
 }
 
 void TfMain::ApplyFTPSettings() {
-  IdFTP1->Host = Config.FTP.Host;
-  IdFTP1->Username = Config.FTP.Username;
-  IdFTP1->Password = Config.FTP.Password;
-  IdFTP1->Passive = Config.FTP.PassiveMode;
-  IdFTP1->Port = Config.FTP.Port;
+  ApplyFTPConfig(Config.FTP, *IdFTP1);
 }
 
 void TfMain::mnuCloseClick() {

@@ -1,5 +1,6 @@
 #include "core/uConfig.h"
 #include "platform/Errors.h"
+#include "platform/FtpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
 #include "support/TempDir.h"
@@ -186,4 +187,21 @@ TEST(Config, MissingStateFolderIsMade) {
   c.Language = "Suomi";
   WriteConfig(paths, c);
   EXPECT_EQ(Read(paths).Language, "Suomi");
+}
+
+TEST(Config, FtpSettingsSetUpAClient) {
+  TFTPConfig ftp;
+  ftp.Host = "192.168.0.9";
+  ftp.Port = 2121;
+  ftp.Username = "xbox";
+  ftp.Password = "secret";
+  ftp.PassiveMode = true;
+  ftp.Timeout = 7;  // taken at connect time, not stored in the client
+  TFtpClient client;
+  ApplyFTPConfig(ftp, client);
+  EXPECT_EQ(client.Host, "192.168.0.9");
+  EXPECT_EQ(client.Port, 2121);
+  EXPECT_EQ(client.Username, "xbox");
+  EXPECT_EQ(client.Password, "secret");
+  EXPECT_TRUE(client.Passive);
 }
