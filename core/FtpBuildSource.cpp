@@ -10,16 +10,13 @@
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
+#include "platform/FilePaths.h"
 #include "platform/FtpClient.h"
 
 namespace {
 
 constexpr uint32_t kSector = 2048;
 constexpr int kMaxDepth = 64;  // a server that lists a folder cycle must not recurse for ever
-
-std::string Sep(const std::string& path) {
-  return !path.empty() && path.back() == '/' ? path : path + "/";
-}
 
 // A client set up from the FTP settings, connected and logged in by the time-out rule.
 void SetUpClient(TFtpClient& client, int recvBufferSize) {
@@ -71,7 +68,7 @@ class TConsoleSource : public TBuildSource {
       e.Name = item->Name;
       e.IsFolder = item->ItemType == TFtpItemType::Directory;
       e.Attributes = e.IsFolder ? xdvdfs::kAttrDirectory : xdvdfs::kAttrArchive;
-      e.SourcePath = Sep(path) + item->Name + (e.IsFolder ? "/" : "");
+      e.SourcePath = WithSlash(path) + item->Name + (e.IsFolder ? "/" : "");
       if (!e.IsFolder) e.Size = item->Size;
       e.ProgressName = e.SourcePath;
       out.push_back(std::move(e));
@@ -174,7 +171,7 @@ void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, 
     }
   }
   job.FileCount += files;
-  for (const std::string& name : folders) SumRemoteFolder(client, job, name, Sep(where) + name, depth + 1);
+  for (const std::string& name : folders) SumRemoteFolder(client, job, name, WithSlash(where) + name, depth + 1);
   OnConsolePath(where, [&] { client.ChangeDir(".."); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
 #include "core/uTools.h"
+#include "platform/FilePaths.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/JobFile.h"

@@ -21,19 +21,6 @@ struct TDirectoryInfo {
 // what was counted so far.
 void GetDirectoryInfo(const std::string& path, bool recurse, TDirectoryInfo& info);
 
-// path with one "/" added when it does not end in one.
-inline std::string WithSlash(std::string_view path) {
-  std::string out(path);
-  if (out.empty() || out.back() != '/') out += '/';
-  return out;
-}
-
-// path without the "/"s it ends in; "/" itself stays.
-inline std::string WithoutSlash(std::string_view path) {
-  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
-  return std::string(path);
-}
-
 // Deletes every file (and link) directly in path; sub-folders stay. With removeFolder, then removes path
 // when it is empty. Failures are silent; an empty path is refused.
 void ClearFolder(const std::string& path, bool removeFolder);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/XDFSMakerPaths.h"
+#include "platform/FilePaths.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "multigame/uMultigame.h"
@@ -28,11 +29,6 @@ namespace uMultigame {
 namespace {
 
 constexpr int64_t kLargeImageMB = 4086;
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 // The path as it will be used: links in its folder resolved, the last component taken as it is.
 fs::path Resolved(const std::string& path) {
@@ -88,7 +84,7 @@ bool IsDefaultTheme(const std::string& themeName) {
 std::string ThemeFolder(const AppPaths& paths, const std::string& themeName) {
   if (!IsSafeNameComponent(themeName) || themeName.find('\\') != std::string::npos) return {};
   for (const std::string& themes : {paths.ThemesDir(), paths.ShippedThemesDir()})
-    if (const std::string found = ResolveNoCase(themes, themeName); !found.empty() && IsFolder(found))
+    if (const std::string found = ResolveNoCase(themes, themeName); !found.empty() && IsFolderPath(found))
       return found;
   return {};
 }
@@ -125,7 +121,7 @@ void WriteNewFile(const std::string& path, const std::string& bytes) {
 }
 
 void MakeFolder(const std::string& path) {
-  if (::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(path))) return;
+  if (::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsFolderPath(path))) return;
   throw EZevroError(Quoted(path) + " " + Lang.Text("can not be created!"));
 }
 
@@ -137,7 +133,7 @@ void CheckImageTarget(const TGameHolder& games, const std::string& imageFile, IV
   for (int i = 0; i < games.Count(); ++i) {
     const std::string& path = games.GetGame(i).GamePath;
     std::error_code ec;
-    if (IsFolder(path)) {
+    if (IsFolderPath(path)) {
       if (IsWithin(image, Resolved(path)))
         throw EZevroError(Quoted(imageFile) + " lies inside the game folder " + Quoted(WithoutSlash(path)));
     } else if (fs::equivalent(image, path, ec) || image == Resolved(path)) {
@@ -153,11 +149,11 @@ void CheckImageTarget(const TGameHolder& games, const std::string& imageFile, IV
 
 void CheckFilesTarget(const TGameHolder& games, const std::string& targetFolder) {
   if (IsBlankText(targetFolder)) throw EZevroError(Lang.Text("Select target folder!"));
-  if (!IsFolder(targetFolder)) throw EZevroError(Quoted(targetFolder) + " " + Lang.Text("does not exists!"));
+  if (!IsFolderPath(targetFolder)) throw EZevroError(Quoted(targetFolder) + " " + Lang.Text("does not exists!"));
   const fs::path target = Resolved(targetFolder);
   for (int i = 0; i < games.Count(); ++i) {
     const std::string& path = games.GetGame(i).GamePath;
-    if (!IsFolder(path))
+    if (!IsFolderPath(path))
       throw EZevroError(Quoted(path) + " is a disc image; only a MenuX image can hold its files");
     if (IsWithin(target, Resolved(path)))
       throw EZevroError(Quoted(WithoutSlash(targetFolder)) + " lies inside the game folder " +

@@ -9,6 +9,7 @@
 
 #include "core/uLanguage.h"
 #include "core/uTools.h"
+#include "platform/FilePaths.h"
 #include "multigame/DiscWriting.h"
 #include "multigame/MultigameBuild.h"
 #include "multigame/WorkFolder.h"

@@ -6,6 +6,7 @@
 #include "core/XDFSMakerUnit.h"
 #include "core/uLanguage.h"
 #include "core/uTools.h"
+#include "platform/FilePaths.h"
 #include "platform/Errors.h"
 
 namespace uMultigame {
@@ -14,7 +15,7 @@ using XDFSMakerUnit::TXBOX_FILESYSTEM;
 
 void ShowImageBuildLabels(work::IWorkDisplay& display, const std::string& imageFile) {
   display.SetCaption("Multigame ISO");
-  display.SetLabel(kImageNameLabel, XDFSMakerUnit::LastComponent(imageFile));
+  display.SetLabel(kImageNameLabel, LastComponent(imageFile));
   display.SetLabel(kImageCaptionLabel, Lang.Text("Current ISO progress") + ":");
   display.SetLabel(kFileCaptionLabel, Lang.Text("Current File progress") + ":");
   display.SetLabel(kFileNameLabel, "");
@@ -102,7 +103,7 @@ void TMultigameBuild::Write(const std::string& rootFolder, const std::string& im
   ShowImageBuildLabels(display, imageFile);
   work::ThrowIfAborted(display);
   const std::string missingRoot = Quoted(WithoutSlash(rootFolder)) + " " + Lang.Text("Cannot be found.");
-  if (!XDFSMakerUnit::IsFolderPath(rootFolder)) throw EZevroError(missingRoot);
+  if (!IsFolderPath(rootFolder)) throw EZevroError(missingRoot);
 
   b.SetSource(WithSlash(rootFolder));
   b.SetImageFile(imageFile);

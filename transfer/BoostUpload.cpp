@@ -147,7 +147,7 @@ void TUploadEngine::BoostUploadFolder(TFTPFileList& job) {
   CheckEntryNames(job.Entries());
   std::vector<TBoostFile> list;
   const std::string jobFolder = JobFolder(job.Path);
-  BuildBoostList(job.Entries(), 0, job.BoxDir + LastPart(jobFolder), list);
+  BuildBoostList(job.Entries(), 0, job.BoxDir + LastComponent(jobFolder), list);
   // each file record's local file: the job's parent folder plus the record's console path below BoxDir
   std::string parent = LocalParent(jobFolder);
   if (parent.empty() || parent.back() != '/') parent += '/';

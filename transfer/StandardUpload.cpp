@@ -32,7 +32,7 @@ std::string TUploadEngine::LevelFolder(const std::string& dir) const {
 
 bool TUploadEngine::RemoteNameExists(std::string path) {
   if (!path.empty() && path.back() == '/') path.pop_back();
-  const std::string wanted = LowerAscii(LastPart(path));
+  const std::string wanted = LowerAscii(LastComponent(path));
   FClient.List();
   for (const TFtpListItem& item : FClient.DirectoryListing())
     if (LowerAscii(item.Name) == wanted) return true;
@@ -67,7 +67,7 @@ void TUploadEngine::UploadFolderJob(TFTPFileList& job) {
   CheckEntryNames(job.Entries());
   CheckLocalFileSizes(job);  // before anything is sent
   InstallWorkHandler();
-  const std::string name = LastPart(folder);
+  const std::string name = LastComponent(folder);
   const std::string shown = job.BoxDir + name;
   MakeFolderWhenMissing(name, name, shown);
   ChangeDir(name, shown);
@@ -111,7 +111,7 @@ void TUploadEngine::UploadImageJob(TFTPFileList& job) {
   CheckEntryNames(job.Entries());
   InstallWorkHandler();
   ChangeDir(ImageJobParent(job.BoxDir));
-  const std::string t = LastPart(job.BoxDir);
+  const std::string t = LastComponent(job.BoxDir);
   MakeFolderWhenMissing(t, t, job.BoxDir);
   ChangeDir(job.BoxDir);
   if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir))

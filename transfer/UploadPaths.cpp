@@ -13,12 +13,6 @@ std::string LocalParent(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-std::string LastPart(std::string_view path) {
-  if (!path.empty() && path.back() == '/') path.remove_suffix(1);
-  std::size_t slash = path.rfind('/');
-  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 std::string RemoveFirst(std::string_view x, std::string_view part) {
   std::string out(x);
   if (part.empty()) return out;

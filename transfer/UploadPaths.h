@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/uTools.h"
+#include "platform/FilePaths.h"
 #include "platform/TextCodec.h"
 
 namespace upload {
@@ -13,8 +13,6 @@ namespace upload {
 std::string JobFolder(std::string_view path);
 // The folder part of a local job path: the text before its last "/", "/" for a folder in the root.
 std::string LocalParent(std::string_view path);
-// The last part of a path: the text after its last "/" (a final "/" dropped first).
-std::string LastPart(std::string_view path);
 // `x` with the first occurrence of `part` removed (compared with case).
 std::string RemoveFirst(std::string_view x, std::string_view part);
 // Every "\" turned into "/", then every "//" into "/".

@@ -3,6 +3,7 @@
 #include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
+#include "platform/FilePaths.h"
 #include "platform/IniFile.h"
 #include "platform/JobFile.h"
 #include "platform/TextCodec.h"
@@ -19,15 +20,6 @@ std::string Quoted(const std::string& text, std::string_view englishKey) {
   return "\"" + text + "\" " + Lang.Text(englishKey);
 }
 
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // The folder's names in name order (an unreadable folder gives none).
 std::vector<std::string> FolderNames(const std::string& dir) {
@@ -62,7 +54,7 @@ void TFTPFileList::AddEntry(const TDirEntry& entry) {
 
 void TFTPFileList::SetPath(const std::string& path) {
   if (path.empty()) throw EZevroError("No Folder");
-  if (Kind == 0 ? !IsFolder(path) : !IsFile(path)) {
+  if (Kind == 0 ? !IsFolderPath(path) : !RegularFileSize(path)) {
     throw EZevroError(Quoted(path, "does not exists!"));
   }
   // A source set again starts over rather than adding to what it held.

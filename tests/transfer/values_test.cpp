@@ -11,8 +11,8 @@ using namespace upload;
 TEST(UploadPaths, Table) {
   EXPECT_EQ(LocalParent("/home/u/Games/Demo"), "/home/u/Games");
   EXPECT_EQ(LocalParent("/Demo"), "/");
-  EXPECT_EQ(LastPart("/home/u/Games/Demo"), "Demo");
-  EXPECT_EQ(LastPart("/E/games/Demo/"), "Demo");
+  EXPECT_EQ(LastComponent("/home/u/Games/Demo"), "Demo");
+  EXPECT_EQ(LastComponent("/E/games/Demo/"), "Demo");
   EXPECT_EQ(ConsoleForm("/E/games//Demo/media/"), "/E/games/Demo/media/");
   EXPECT_EQ(ConsoleForm("\\E\\games\\"), "/E/games/");
   EXPECT_EQ(FolderForm("/E/games/Demo"), "/e/games/demo/");
