@@ -7,6 +7,7 @@
 #include "app/widgets/PopupMenu.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
+#include "multigame/DiscSizes.h"
 #include "multigame/uMultigame.h"
 
 #include <QAction>
@@ -68,7 +69,7 @@ TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, TPopupMenu& listP
   grid->setVerticalSpacing(3);
   lDiscSize = Label(gbDisc, n.DiscSizeLabel, QStringLiteral("Disc-size:"));
   cbxDiscSize = Named(new QComboBox(gbDisc), n.DiscSizes);
-  for (const auto& s : DiscSizes()) cbxDiscSize->addItem(QString::fromLatin1(s.first));
+  for (const auto& s : uMultigame::DiscSizes()) cbxDiscSize->addItem(QString::fromLatin1(s.Text));
   lUsedDiscSpace = Label(gbDisc, n.UsedLabel, QStringLiteral("Used:"));
   lUsedDiscSpaceShow = ShowLabel(gbDisc, n.UsedShow);
   pbUsed = Named(new QProgressBar(gbDisc), n.Bar);
@@ -159,15 +160,11 @@ void TMultigameTab::UsedChanged(int64_t sizeMB) {
 
 void TMultigameTab::DiscSizeChanged(int64_t sizeMB) {
   pbUsed->setMaximum(int(std::clamp<int64_t>(sizeMB, 0, INT32_MAX)));
-  const auto& sizes = DiscSizes();
-  for (int i = 0; i < int(sizes.size()); ++i)
-    if (sizes[size_t(i)].second == sizeMB) {
-      if (cbxDiscSize->currentIndex() != i) {
-        QSignalBlocker block(cbxDiscSize);
-        cbxDiscSize->setCurrentIndex(i);
-      }
-      return;
-    }
+  const int i = uMultigame::DiscSizeIndexOf(sizeMB);
+  if (i >= 0 && cbxDiscSize->currentIndex() != i) {
+    QSignalBlocker block(cbxDiscSize);
+    cbxDiscSize->setCurrentIndex(i);
+  }
 }
 
 void TMultigameTab::SkinChanged(const std::string& skin) {
@@ -200,7 +197,8 @@ void TMultigameTab::lvMenuXChange() {
 void TMultigameTab::cbxMenuXDiscSizeChange() {
   QString usedText = lUsedDiscSpaceShow->text();
   int64_t before = FProject.DiscSizeMB;
-  if (cbxDiscSize->currentIndex() >= 0) FProject.SetDiscSizeMB(DiscSizeMBOf(cbxDiscSize->currentText()));
+  if (cbxDiscSize->currentIndex() >= 0)
+    FProject.SetDiscSizeMB(uMultigame::DiscSizeMBOf(cbxDiscSize->currentText().toStdString()));
   if (FProject.DiscSizeMB < FProject.UsedSizeMB) {
     std::string text = (cbxDiscSize->currentText() + QLatin1Char(' ')).toStdString() +
                        Lang.Text("cannot be selected") + "\r" + Lang.Text("Used") + " " +
@@ -208,9 +206,7 @@ void TMultigameTab::cbxMenuXDiscSizeChange() {
     ShowMessageBox(text, TMsgKind::Error, mbOK);
     // The size the project had comes back directly; its entry, or none, is selected again.
     FProject.SetDiscSizeMB(before);
-    int index = -1;
-    for (int i = 0; i < int(DiscSizes().size()); ++i)
-      if (DiscSizes()[size_t(i)].second == before) index = i;
+    const int index = uMultigame::DiscSizeIndexOf(before);
     QSignalBlocker block(cbxDiscSize);
     cbxDiscSize->setCurrentIndex(index);
     FDiscSizeIndex = index;
@@ -221,22 +217,6 @@ void TMultigameTab::cbxMenuXDiscSizeChange() {
 
 void TMultigameTab::cbxMenuXThemeChange() {
   FProject.SetSkin(cbxSkin->currentText().toStdString());
-}
-
-const std::vector<std::pair<const char*, int>>& TMultigameTab::DiscSizes() {
-  static const std::vector<std::pair<const char*, int>> sizes = {
-      {"4300 mb DVD-R(W)", 4300}, {"4400 mb DVD-R(W)", 4400}, {"4500 mb DVD-R(W)", 4500},
-      {"5000 mb DVD-R(W)", 5000}, {"5500 mb DVD-R(W)", 5500}, {"6000 mb DVD-R(W)", 6000},
-      {"6500 mb DVD-R(W)", 6500}, {"7000 mb DVD-R(W)", 7000}, {"7500 mb DVD-R(W)", 7500},
-      {"8000 mb DVD-R(W)", 8000}, {"8500 mb DVD-R(W)", 8500}, {"9000 mb DVD-R(W)", 9000},
-      {"650 mb CD-R(W)", 650},    {"700 mb CD-R(W)", 700},    {"800 mb CD-R(W)", 800}};
-  return sizes;
-}
-
-int TMultigameTab::DiscSizeMBOf(const QString& entry) {
-  for (const auto& s : DiscSizes())
-    if (entry == QLatin1String(s.first)) return s.second;
-  return 0;
 }
 
 bool TMultigameTab::eventFilter(QObject* watched, QEvent* event) {

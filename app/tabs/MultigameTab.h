@@ -52,10 +52,6 @@ class TMultigameTab : public QWidget {
   // MenuX: true when every game is a folder.
   bool CanCreateMenuXFiles() const;
 
-  // The fifteen disc sizes of the lists, in list order, and the MB of an entry (0 for none).
-  static const std::vector<std::pair<const char*, int>>& DiscSizes();
-  static int DiscSizeMBOf(const QString& entry);
-
   TListView* lvGames;
   QPushButton *btnAddFolder, *btnAddISO, *btnEdit, *btnRemove, *btnPreview, *btnCreateFiles, *btnCreateISO;
   QLabel *lSelectSkin, *lDiscSize, *lUsedDiscSpace, *lUsedDiscSpaceShow;
