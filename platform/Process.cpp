@@ -10,19 +10,13 @@
 #include <cerrno>
 
 #include "platform/Errors.h"
+#include "platform/UniqueFd.h"
 
 extern char** environ;
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
-
-struct TFd {
-  int Fd = -1;
-  ~TFd() {
-    if (Fd >= 0) ::close(Fd);
-  }
-};
 
 // Kills and reaps the child unless it has been reaped already.
 struct TChild {
@@ -56,7 +50,7 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
   if (program.empty() || program[0] != '/') CannotStart(program, ENOENT);
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) CannotStart(program, errno);
-  TFd readEnd{pipeFds[0]}, writeEnd{pipeFds[1]};
+  TUniqueFd readEnd(pipeFds[0]), writeEnd(pipeFds[1]);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -65,8 +59,8 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     ~TActions() { posix_spawn_file_actions_destroy(A); }
   } actionsGuard{&actions};
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, writeEnd.Fd, 1);
-  posix_spawn_file_actions_adddup2(&actions, writeEnd.Fd, 2);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 1);
+  posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), 2);
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
 
@@ -81,8 +75,7 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     child.Pid = -1;
     CannotStart(program, err);
   }
-  ::close(writeEnd.Fd);
-  writeEnd.Fd = -1;
+  writeEnd.Reset();
 
   TProcessResult result;
   const TClock::time_point deadline = TClock::now() + timeout;
@@ -99,10 +92,10 @@ TProcessResult RunProcess(const std::string& program, const std::vector<std::str
     }
     const int wait = static_cast<int>(std::min<long long>(left.count(), 20));
     if (outputOpen) {
-      pollfd p{readEnd.Fd, POLLIN, 0};
+      pollfd p{readEnd.Get(), POLLIN, 0};
       const int r = ::poll(&p, 1, wait);
       if (r > 0) {
-        const ssize_t n = ::read(readEnd.Fd, buf, sizeof buf);
+        const ssize_t n = ::read(readEnd.Get(), buf, sizeof buf);
         if (n > 0) {
           const size_t room =
               TProcessResult::kOutputLimit - std::min(result.Output.size(), TProcessResult::kOutputLimit);
