@@ -127,6 +127,7 @@ void TGame::SetPath(const std::string& path) {
   } else if (RegularFileSize(path)) {
     Image = std::make_unique<TxISO>();
     Image->Open(path);
+    Image->RefuseUnread();  // the disc would get the game with folders missing
     Size = static_cast<uint64_t>(Image->TotalSize);
   } else {
     throw EZevroError(Quoted(path) + " " + Lang.Text("does not exists!"));

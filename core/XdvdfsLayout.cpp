@@ -23,6 +23,12 @@ void TDirEntry::SetName(std::string_view bytes) {
 
 namespace xdvdfs {
 
+std::string SizeText(uint64_t bytes) {
+  constexpr uint64_t MiB = 1 << 20;
+  return bytes % MiB == 0 && bytes > 0 ? std::to_string(bytes / MiB) + " MiB"
+                                       : std::to_string(bytes) + " bytes";
+}
+
 int64_t SectorsFor(int64_t bytes) {
   if (bytes <= 0) return 0;
   return (bytes + kSectorSize - 1) / kSectorSize;

@@ -60,6 +60,28 @@ inline constexpr uint8_t kAttrDirectory = 0x10;
 inline constexpr uint8_t kAttrArchive = 0x20;
 inline constexpr uint8_t kAttrNormal = 0x80;
 
+// ---- limits of a tree --------------------------------------------------------------------------
+
+// How large a tree this program reads and builds; no game comes near them. The builder refuses a
+// tree beyond them before it writes anything, and the reader stops where one is passed and names
+// the folder it could not read whole, so every image the builder writes reads back whole.
+inline constexpr int kMaxTreeDepth = 255;                     // folders below the root
+inline constexpr size_t kMaxTreeEntries = size_t(1) << 20;    // entries of a whole tree
+inline constexpr uint32_t kMaxTableBytes = 16u << 20;         // one folder's table (the builder's: 256 KiB)
+inline constexpr uint64_t kMaxTreeTableBytes = 256ull << 20;  // all the tables of a tree
+inline constexpr int kMaxFailedTableReads = 32;               // unreadable tables before the reader gives up
+
+struct TTreeLimits {
+  int Depth = kMaxTreeDepth;
+  size_t Entries = kMaxTreeEntries;
+  uint32_t OneTable = kMaxTableBytes;
+  uint64_t TableBytes = kMaxTreeTableBytes;
+  int FailedReads = kMaxFailedTableReads;
+};
+
+// "16 MiB", or "4096 bytes" for a size that is no whole number of MiB.
+std::string SizeText(uint64_t bytes);
+
 // ---- sector arithmetic -------------------------------------------------------------------------
 
 // Sectors that hold `bytes`, rounded up; 0 for 0 (and for negative counts).

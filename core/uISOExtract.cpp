@@ -26,11 +26,15 @@ constexpr std::string_view kIdentifierFound = "Identifier found - [OK!]";
 constexpr std::string_view kIdentifierNotFound = "Identifier not found! Possible corruption?";
 // Enough for every real header and certificate; the title is read from these bytes only.
 constexpr uint64_t kTitleBytes = 64 * 1024;
-// Bytes of tables one walk may read in all, so a hostile image cannot make a handful of tables be
-// read over and over until memory or time run out.
-constexpr uint64_t kMaxWalkBytes = 256ull << 20;
 // Image data moves through buffers of this size; progress is still reported per sector.
 constexpr size_t kCopyChunk = 1 << 20;
+
+// A stored name as the user sees it in a message: its local form, NUL bytes shown as "?".
+std::string ShownName(std::string_view bytes) {
+  std::string shown = ImageNameToLocal(bytes);
+  std::replace(shown.begin(), shown.end(), '\0', '?');
+  return shown;
+}
 
 // Makes one folder of an extraction. A link standing at the path is removed first, so the files
 // below go into a real folder inside the target and not where the link points.
@@ -76,10 +80,8 @@ std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile)
   const std::string_view bytes = Entry.NameBytes();
   std::string local = ImageNameToLocal(bytes);
   if (!IsSafeNameComponent(bytes) || !IsSafeNameComponent(local)) {
-    std::string shown = local;
-    std::replace(shown.begin(), shown.end(), '\0', '?');
-    throw EZevroError(Quoted(shown) + " cannot be used as a file name (an entry of " + Quoted(ImageFile) +
-                      ")");
+    throw EZevroError(Quoted(ShownName(bytes)) + " cannot be used as a file name (an entry of " +
+                      Quoted(ImageFile) + ")");
   }
   return local;
 }
@@ -91,6 +93,7 @@ void TxISO::SetStatus(const std::string& Text) {
 
 void TxISO::ResetContents() {
   Entries.clear();
+  UnreadFolders.clear();
   FileCount = 0;
   FolderCount = 0;
   TotalSize = 0;
@@ -145,38 +148,74 @@ namespace {
 struct TWalk {
   TxISO& Iso;
   const TxISO::TTableReader& ReadTable;
+  const TTreeLimits& Limits;
   int64_t Counter = 0;
-  uint64_t BytesRead = 0;
-  std::vector<uint32_t> Path;  // table sectors from the root down to the current one
+  uint64_t Claimed = 0;  // table bytes asked for, read or not
+  int FailedReads = 0;
+  bool Stopped = false;
+  std::unordered_set<uint32_t> Seen;  // table sectors read in this walk
+  struct TLevel {
+    int32_t Id;
+    std::string Path;
+  };
+  std::vector<TLevel> Levels;  // the folders whose tables are being read, from the root down
 
-  void Table(uint32_t Sector, uint32_t Size) {
+  void Unread(int32_t id, const std::string& path, std::string reason) {
+    Iso.UnreadFolders.push_back({id, path, std::move(reason)});
+  }
+  // Ends the walk in folder `id`: it and every folder above it miss what was not listed.
+  void Stop(int32_t id, const std::string& path, const std::string& reason) {
+    Stopped = true;
+    Unread(id, path, reason);
+    for (auto level = Levels.rbegin(); level != Levels.rend(); ++level)
+      if (level->Id != id) Unread(level->Id, path, reason);
+  }
+
+  // The table of folder `id` at `depth` (the root is 0).
+  void Table(uint32_t Sector, uint32_t Size, int32_t id, const std::string& path) {
     if (Size == 0) return;
-    const int32_t parent = static_cast<int32_t>(Counter);
-    const uint32_t wanted = std::min(Size, TxISO::kMaxTableBytes);
-    if (BytesRead >= kMaxWalkBytes) return;
+    const uint32_t wanted = std::min(Size, Limits.OneTable);
+    if (FailedReads >= Limits.FailedReads) {
+      return Stop(id, path, std::to_string(FailedReads) + " folder tables could not be read");
+    }
+    if (Claimed + wanted > Limits.TableBytes) {
+      return Stop(id, path, "the image's folder tables come to more than " + SizeText(Limits.TableBytes));
+    }
+    Claimed += wanted;
+    Seen.insert(Sector);
     const std::vector<uint8_t> table = ReadTable(Sector, wanted);
-    BytesRead += table.size();
-    Path.push_back(Sector);
+    if (table.size() < wanted) ++FailedReads;  // a short table still gives what it holds
+    if (Size > wanted) Unread(id, path, "its table is larger than " + SizeText(Limits.OneTable));
+    Levels.push_back({id, path});
     const int64_t sectors = SectorsFor(wanted);
-    for (int64_t i = 0; i < sectors; ++i) {
+    for (int64_t i = 0; i < sectors && !Stopped; ++i) {
       uint64_t pos = static_cast<uint64_t>(i) * kSectorSize;
       const uint64_t end = pos + kSectorSize;
       if (pos >= table.size()) break;
-      while (pos < end) {
-        if (Iso.Entries.size() >= TxISO::kMaxEntries) break;
+      while (pos < end && !Stopped) {
         std::optional<TDirEntry> e = DecodeDirEntry(table, static_cast<size_t>(pos));
         if (!e) break;
-        e->ParentId = parent;
+        if (Iso.Entries.size() >= Limits.Entries) {
+          Stop(id, path, "the image holds more than " + std::to_string(Limits.Entries) + " entries");
+          break;
+        }
+        e->ParentId = id;
         const uint64_t next = AfterEntry(pos, e->NameLength);
         if (e->IsFolder()) {
           ++Iso.FolderCount;
           ++Counter;
           const bool hasTable = e->FileSize != 0 && e->StartSector != 0;
-          const bool repeat = std::find(Path.begin(), Path.end(), e->StartSector) != Path.end();
-          const bool enter = hasTable && !repeat && Path.size() < static_cast<size_t>(TxISO::kMaxDepth);
-          e->FolderId = enter ? static_cast<int32_t>(Counter) : -1;
+          e->FolderId = hasTable ? static_cast<int32_t>(Counter) : -1;
           Iso.Entries.push_back(*e);
-          if (enter) Table(e->StartSector, e->FileSize);
+          if (hasTable) {
+            const std::string sub = (path.empty() ? "" : path + "/") + ShownName(e->NameBytes());
+            if (static_cast<int>(Levels.size()) > Limits.Depth)
+              Unread(e->FolderId, sub, "it lies deeper than " + std::to_string(Limits.Depth) + " folders");
+            else if (Seen.count(e->StartSector))
+              Unread(e->FolderId, sub, "its table belongs to another folder as well");
+            else
+              Table(e->StartSector, e->FileSize, e->FolderId, sub);
+          }
         } else {
           Iso.TotalSize += e->FileSize;
           ++Iso.FileCount;
@@ -185,15 +224,27 @@ struct TWalk {
         pos = next;
       }
     }
-    Path.pop_back();
+    Levels.pop_back();
   }
 };
 
 }  // namespace
 
 void TxISO::WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize) {
-  TWalk walk{*this, ReadTable, 0, 0, {}};
-  walk.Table(RootSector, RootSize);
+  UnreadFolders.clear();
+  TWalk walk{*this, ReadTable, Limits};
+  walk.Table(RootSector, RootSize, 0, "");
+}
+
+std::string TxISO::UnreadText(const TUnreadFolder& Folder) const {
+  const std::string which =
+      Folder.Path.empty() ? "the image's root folder" : "the folder " + Quoted(Folder.Path);
+  return Quoted(ImageFile) + " could not be read whole: " + which + " was not read whole (" + Folder.Reason +
+         ")";
+}
+
+void TxISO::RefuseUnread() const {
+  if (!UnreadFolders.empty()) throw EZevroError(UnreadText(UnreadFolders.front()));
 }
 
 const TDirEntry* TxISO::TitleEntry() const {
@@ -215,6 +266,8 @@ struct TExtraction {
   work::IWorkDisplay& Display;
   std::unordered_map<int32_t, std::vector<size_t>> Children;
   std::unordered_set<int32_t> OnPath;
+  std::unordered_map<int32_t, const TxISO::TUnreadFolder*> Unread;
+  const TxISO::TUnreadFolder* FirstUnread = nullptr;  // met in this run
 
   void Folder(int32_t FolderId, const std::filesystem::path& Target) {
     Iso.SetStatus(Lang.Text("Active"));
@@ -222,12 +275,23 @@ struct TExtraction {
       Iso.SetStatus(Lang.Text("Aborted"));
       ::Abort();
     }
+    if (const auto u = Unread.find(FolderId); u != Unread.end() && !FirstUnread) FirstUnread = u->second;
     OnPath.insert(FolderId);
     const auto found = Children.find(FolderId);
     if (found != Children.end()) {
+      // Local names made in this folder, and the stored names they came from: two entries that
+      // become one name (equal bytes, or cp1252 bytes that read as the other's UTF-8) would
+      // overwrite each other.
+      std::unordered_map<std::string, std::string_view> made;
       for (size_t index : found->second) {
         const TDirEntry& e = Iso.Entries[index];
-        const std::string path = (Target / EntryLocalName(e, Iso.ImageFile)).string();
+        const std::string name = EntryLocalName(e, Iso.ImageFile);
+        const std::string path = (Target / name).string();
+        if (const auto [was, fresh] = made.emplace(name, e.NameBytes()); !fresh) {
+          throw EZevroError("The entries " + Quoted(Cp1252ToUtf8(was->second)) + " and " +
+                            Quoted(Cp1252ToUtf8(e.NameBytes())) + " of " + Quoted(Iso.ImageFile) +
+                            " would both be extracted as " + Quoted(path));
+        }
         if (e.IsFolder()) {
           MakeFolder(path);
           // A folder without a table is still entered: its status and abort check come as for any
@@ -249,9 +313,12 @@ struct TExtraction {
 
 void TxISO::ExtractFolder(int32_t FolderId, const std::string& Target, TCDROM* Drive,
                           work::IWorkDisplay& Display) {
-  TExtraction run{*this, Drive, Display, {}, {}};
+  TExtraction run{*this, Drive, Display, {}, {}, {}};
   for (size_t i = 0; i < Entries.size(); ++i) run.Children[Entries[i].ParentId].push_back(i);
+  for (const TUnreadFolder& u : UnreadFolders) run.Unread.emplace(u.FolderId, &u);
   run.Folder(FolderId, std::filesystem::path(Target));
+  // What the walk could not read is missing from the target: the run cannot count as finished.
+  if (run.FirstUnread) throw EZevroError(UnreadText(*run.FirstUnread));
 }
 
 work::TWorkOutcome TxISO::RunExtraction(int32_t FolderId, const std::string& Target, TCDROM* Drive,

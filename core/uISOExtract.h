@@ -98,18 +98,32 @@ class TxISO {
   // Forgets the last source: no entries, counts 0, no title, Valid false.
   void ResetContents();
   // Walks the tree from the root table into Entries with depth-first folder ids, counting files,
-  // folders and bytes. Guards against hostile layouts: a table that is one of its own ancestors is
-  // not entered again, depth and table size are capped, and so is the number of entries.
+  // folders and bytes, within Limits. Guards against hostile layouts: a table is read at most once
+  // in a walk (a second folder pointing at it, an ancestor among them, is not entered), a folder
+  // deeper than the limit is not entered, a table is read up to its own limit; the walk stops when
+  // the entries or the tables of the tree pass their limits (an unreadable table counts its stated
+  // size) or after too many tables could not be read. Each such folder goes into UnreadFolders.
   void WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize);
   // The first root entry named "default.xbe" (letters a-z folded), or null.
   const TDirEntry* TitleEntry() const;
   // The title of an executable from its first bytes (bytes not given count as zero).
   static std::string TitleFromXbeBytes(std::span<const uint8_t> Bytes);
 
-  // Limits of the walk. Real tables are a few sectors and trees a few levels deep.
-  static constexpr int kMaxDepth = 64;
-  static constexpr uint32_t kMaxTableBytes = 16u << 20;
-  static constexpr size_t kMaxEntries = 1u << 20;
+  // A folder the last walk did not read whole, and why. A folder that was not entered keeps its id
+  // and lists nothing; when the walk stopped, the folder it stopped in and every folder above it
+  // are listed, each with the stop's path and reason.
+  struct TUnreadFolder {
+    int32_t FolderId = 0;  // 0: the root
+    std::string Path;      // below the image's root, "/"-separated, as a local name; "" for the root
+    std::string Reason;
+  };
+  std::vector<TUnreadFolder> UnreadFolders;
+  xdvdfs::TTreeLimits Limits;
+  // ""<image>" could not be read whole: the folder "<path>" was not read whole (<reason>)".
+  std::string UnreadText(const TUnreadFolder& Folder) const;
+  // Raises UnreadText of the first folder not read whole, when there is one: for the users of an
+  // image that cannot take part of it (uploads, multigame games).
+  void RefuseUnread() const;
 };
 
 // The local file name for an entry: the stored bytes as they stand when they are valid UTF-8, else

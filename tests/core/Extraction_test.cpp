@@ -10,6 +10,7 @@
 #include "platform/Errors.h"
 #include "support/ImageFixture.h"
 #include "support/RecordingDisplay.h"
+#include "support/SharedTableImage.h"
 #include "support/WorkOutcome.h"
 
 namespace fs = std::filesystem;
@@ -218,6 +219,59 @@ TEST(Extraction, CutImageFailsNamingTheImage) {
   EXPECT_EQ(o.Message, "Cannot read \"" + t.Image + "\": unexpected end of file");
   EXPECT_EQ(ReadWholeFile(t.Out() / "a.txt"), "first");
   EXPECT_FALSE(fs::exists(t.Out() / "b.bin"));
+}
+
+// A folder the walk did not read (here: its table is another folder's too) is named when the run
+// ends, and the run does not end "Finished"; everything else is extracted.
+TEST(Extraction, AFolderTheWalkCutFailsTheRunNamingIt) {
+  const fs::path dir = ScratchDir();
+  const std::string image = SaveSharedTableImage(dir / "dag.iso");
+  TxISO iso;
+  iso.Open(image);
+  ASSERT_EQ(iso.UnreadFolders.size(), 1u);
+  fs::create_directories(dir / "out");
+  const work::TWorkOutcome o = iso.RunExtraction(0, (dir / "out").string(), nullptr, work::NullDisplay());
+  ASSERT_TRUE(Failed(o));
+  EXPECT_EQ(o.Message,
+            "\"" + image +
+                "\" could not be read whole: the folder \"b\" was not read whole (its table belongs "
+                "to another folder as well)");
+  EXPECT_EQ(ReadWholeFile(dir / "out" / "a" / "in.txt"), "abc");
+  EXPECT_EQ(ReadWholeFile(dir / "out" / "top.txt"), "abc");
+  EXPECT_TRUE(fs::is_directory(dir / "out" / "b"));
+
+  // A sub-folder that lies outside the cut comes out whole.
+  fs::create_directories(dir / "a-only");
+  int32_t a = 0;
+  for (const auto& e : iso.Entries)
+    if (e.NameBytes() == "a") a = e.FolderId;
+  EXPECT_TRUE(Finished(iso.RunExtraction(a, (dir / "a-only").string(), nullptr, work::NullDisplay())));
+}
+
+// Two entries of one folder that become one local name: the second is an error naming both, and
+// the first stays as extracted.
+TEST(Extraction, TwoEntriesOfOneLocalNameAreRefused) {
+  struct Case {
+    std::string first, second, local;
+    std::string shownFirst, shownSecond;
+  } cases[] = {
+      {"dup", "dup", "dup", "dup", "dup"},
+      // C3 A9 is valid UTF-8 ("é") and stays; E9 is cp1252 "é": both become "é.txt".
+      {"\xC3\xA9.txt", "\xE9.txt", "\xC3\xA9.txt", "\xC3\x83\xC2\xA9.txt", "\xC3\xA9.txt"},
+      {"x", "x", "x", "x", "x"},  // a file, then a folder of that name
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    TOpened t({File(c.first, "first"),
+               i == 2 ? Dir(c.second, {File("inner", "second")}) : File(c.second, "second")});
+    const work::TWorkOutcome o = t.Iso.RunExtraction(0, t.Out().string(), nullptr, work::NullDisplay());
+    ASSERT_TRUE(Failed(o)) << i;
+    EXPECT_EQ(o.Message, "The entries \"" + c.shownFirst + "\" and \"" + c.shownSecond + "\" of \"" +
+                             t.Image + "\" would both be extracted as \"" + (t.Out() / c.local).string() +
+                             "\"")
+        << i;
+    EXPECT_EQ(ReadWholeFile(t.Out() / c.local), "first") << i;
+  }
 }
 
 TEST(Extraction, EmptyFileNeverReadsItsStartSector) {

@@ -8,7 +8,9 @@
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
 #include "support/BuildHelpers.h"
+#include "support/ErrorOf.h"
 #include "support/ImageChecker.h"
+#include "support/SharedTableImage.h"
 
 namespace fs = std::filesystem;
 
@@ -127,6 +129,14 @@ TEST_F(Multigame, GameListRules) {
   ASSERT_TRUE(Finished(maker.Build(tmp / "untitled", tmp / "No Title!.iso")));
   b.AddGame(tmp / "No Title!.iso", "", "");
   EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(2), 3), "No Title");
+
+  // A game image the reader could not read whole would go onto the disc with folders missing.
+  const std::string dag = SaveSharedTableImage(tmp / "dag.iso");
+  EXPECT_EQ(ErrorOf([&] { b.AddGame(dag, "", ""); }),
+            "\"" + dag +
+                "\" could not be read whole: the folder \"b\" was not read whole (its table belongs to "
+                "another folder as well)");
+  EXPECT_EQ(b.Games.Count(), 3u);
 }
 
 TEST_F(Multigame, OutputMayNotBeAGameOrInsideOne) {

@@ -216,6 +216,13 @@ TEST(Reader, TitleReadStopsAtTheEntrysEnd) {
   EXPECT_EQ(iso.Title, "ABC");
 }
 
+// The walk's cuts as "path: reason" lines.
+std::vector<std::string> Cuts(const TxISO& iso) {
+  std::vector<std::string> out;
+  for (const auto& u : iso.UnreadFolders) out.push_back(u.Path + ": " + u.Reason);
+  return out;
+}
+
 TEST(Reader, HostileTablesEndTheWalkSafely) {
   // A folder whose table is its own, one that points back at the root, a table size of 4 GiB - 1 and
   // a table cut by the end of the file.
@@ -228,27 +235,112 @@ TEST(Reader, HostileTablesEndTheWalkSafely) {
   ASSERT_TRUE(iso.Valid);
   EXPECT_EQ(Names(iso), (std::vector<std::string>{"self", "loop", "up", "x", "huge", "h1", "file"}));
   EXPECT_EQ(Named(iso, "self").FolderId, 1);
-  EXPECT_EQ(Named(iso, "loop").FolderId, -1);
-  EXPECT_EQ(Named(iso, "up").FolderId, -1);
+  // Folders whose tables are not read keep their ids; they are named as not read whole.
+  EXPECT_EQ(Named(iso, "loop").FolderId, 2);
+  EXPECT_EQ(Named(iso, "up").FolderId, 3);
   EXPECT_EQ(Named(iso, "huge").FolderId, 4);
   EXPECT_EQ(iso.FolderCount, 4);
+  EXPECT_EQ(Cuts(iso), (std::vector<std::string>{"self/loop: its table belongs to another folder as well",
+                                                 "self/up: its table belongs to another folder as well",
+                                                 "huge: its table is larger than 16 MiB"}));
+  EXPECT_EQ(iso.UnreadText(iso.UnreadFolders[0]),
+            "\"" + iso.ImageFile +
+                "\" could not be read whole: the folder \"self/loop\" was not read whole " +
+                "(its table belongs to another folder as well)");
 
-  // The root table runs past the end of the file: what lies inside it is read.
+  // The root table runs past the end of the file: what lies inside it is read, and that alone is no
+  // cut (a short table gives fewer entries, as it always did).
   TImageFixture cut(34);
   cut.Descriptor(33, 8 * 2048);
   cut.Table(33, {{"in.txt", 0x20, 0, 0}});
   TxISO c = OpenFixture(cut, "cut.iso");
   EXPECT_EQ(Names(c), (std::vector<std::string>{"in.txt"}));
+  EXPECT_TRUE(c.UnreadFolders.empty());
 }
 
-TEST(Reader, DeepChainsAreCapped) {
-  // Each folder's table holds one folder whose table is the next sector: deeper than the cap.
-  const int levels = TxISO::kMaxDepth + 10;
+TEST(Reader, DeepChainsAreCutAndNamed) {
+  // Each folder's table holds one folder whose table is the next sector: deeper than the limit.
+  const int levels = xdvdfs::kMaxTreeDepth + 3;
   TImageFixture img(33 + levels + 1);
   img.Descriptor(33, 2048);
   for (int i = 0; i < levels; ++i) img.Table(33 + i, {{"d", 0x10, uint32_t(34 + i), 2048}});
   TxISO iso = OpenFixture(img);
   ASSERT_TRUE(iso.Valid);
-  EXPECT_EQ(iso.Entries.size(), size_t(TxISO::kMaxDepth));
-  EXPECT_EQ(iso.Entries.back().FolderId, -1);
+  // The tables of the root and of the folders down to the limit are read.
+  EXPECT_EQ(iso.Entries.size(), size_t(xdvdfs::kMaxTreeDepth) + 1);
+  EXPECT_EQ(iso.Entries.back().FolderId, xdvdfs::kMaxTreeDepth + 1);
+  std::string path = "d";
+  for (int i = 0; i < xdvdfs::kMaxTreeDepth; ++i) path += "/d";
+  EXPECT_EQ(Cuts(iso), (std::vector<std::string>{path + ": it lies deeper than 255 folders"}));
+}
+
+// Two folders that point at one table (and so on down) would list the same entries again and again:
+// 2^n of them for n levels.
+TEST(Reader, ATableIsWalkedOnceInAWalk) {
+  const int levels = 16;
+  TImageFixture img(33 + levels + 2);
+  img.Descriptor(33, 2048);
+  for (int i = 0; i < levels; ++i)
+    img.Table(33 + i, {{"a", 0x10, uint32_t(34 + i), 2048}, {"b", 0x10, uint32_t(34 + i), 2048}});
+  img.Table(33 + levels, {{"end.txt", 0x20, 0, 0}});
+  TxISO iso = OpenFixture(img);
+  ASSERT_TRUE(iso.Valid);
+  EXPECT_EQ(iso.Entries.size(), size_t(2 * levels + 1));
+  EXPECT_EQ(iso.FileCount, 1);
+  ASSERT_EQ(iso.UnreadFolders.size(), size_t(levels));
+  std::string deepest;
+  for (int i = 1; i < levels; ++i) deepest += "a/";
+  EXPECT_EQ(iso.UnreadFolders.front().Path, deepest + "b");
+  EXPECT_EQ(iso.UnreadFolders.front().Reason, "its table belongs to another folder as well");
+  EXPECT_EQ(iso.UnreadFolders.back().Path, "b");
+}
+
+// Tables that cannot be read cost their stated size against the walk's budget, and after a bounded
+// number of them the walk gives up (a crafted disc would otherwise cost a drive command each).
+TEST(Reader, FailedTableReadsCountAndEndTheWalk) {
+  std::vector<TEntryDef> folders;
+  for (int i = 0; i < 100; ++i) folders.push_back({"f" + std::to_string(i), 0x10, uint32_t(1000 + i), 2048});
+  TImageFixture img(34 + 100);
+  const uint32_t rootSize = img.Table(33, folders);
+  std::vector<uint8_t> root(img.Bytes.begin() + 33 * 2048, img.Bytes.begin() + 33 * 2048 + rootSize);
+  int reads = 0;
+  TxISO iso;
+  iso.WalkTree(
+      [&](uint32_t sector, uint32_t) {
+        ++reads;
+        return sector == 33 ? root : std::vector<uint8_t>();
+      },
+      33, rootSize);
+  EXPECT_EQ(reads, 1 + xdvdfs::kMaxFailedTableReads);
+  ASSERT_FALSE(iso.UnreadFolders.empty());
+  EXPECT_EQ(iso.UnreadFolders.front().Path, "f" + std::to_string(xdvdfs::kMaxFailedTableReads));
+  EXPECT_EQ(iso.UnreadFolders.front().Reason, "32 folder tables could not be read");
+  EXPECT_EQ(iso.UnreadFolders.back().Path, iso.UnreadFolders.front().Path);  // and so is the root
+  EXPECT_EQ(iso.UnreadFolders.back().FolderId, 0);
+}
+
+// With the limits lowered the budget of entries and of table bytes show: the walk stops where a
+// limit is passed and names the folder; every folder above it is incomplete too.
+TEST(Reader, EntryAndTableBudgetsStopTheWalk) {
+  const TImageFixture img = WriteTree(
+      {File("1", "x"), Dir("a", {File("2", "x"), Dir("b", {File("3", "x"), File("4", "x")}), File("5", "x")}),
+       File("6", "x")});
+  {
+    TxISO iso;
+    iso.Limits.Entries = 5;
+    iso.Open(img.Save(ScratchDir() / "entries.iso"));
+    EXPECT_EQ(Names(iso), (std::vector<std::string>{"1", "a", "2", "b", "3"}));
+    const std::string why = "the image holds more than 5 entries";
+    EXPECT_EQ(Cuts(iso), (std::vector<std::string>{"a/b: " + why, "a/b: " + why, "a/b: " + why}));
+    EXPECT_EQ(iso.UnreadFolders[0].FolderId, Named(iso, "b").FolderId);
+    EXPECT_EQ(iso.UnreadFolders[1].FolderId, Named(iso, "a").FolderId);
+    EXPECT_EQ(iso.UnreadFolders[2].FolderId, 0);
+  }
+  {
+    TxISO iso;
+    iso.Limits.TableBytes = 2 * 2048;  // the root's and a's tables, not b's
+    iso.Open(img.Save(ScratchDir() / "tables.iso"));
+    EXPECT_EQ(Names(iso), (std::vector<std::string>{"1", "a", "2", "b"}));
+    EXPECT_EQ(Cuts(iso).front(), "a/b: the image's folder tables come to more than 4096 bytes");
+  }
 }

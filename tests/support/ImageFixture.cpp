@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/XdvdfsLayout.h"
+#include "support/SharedTableImage.h"
 #include "support/TestFolder.h"
 #include "support/XbeFixture.h"
 
@@ -116,6 +117,15 @@ TImageFixture WriteTree(const std::vector<TNode>& root) {
   img.Descriptor(33, TableBytes(root));
   if (img.Bytes.size() < SectorOffset(end)) img.Bytes.resize(SectorOffset(end), 0);
   return img;
+}
+
+std::string SaveSharedTableImage(const std::filesystem::path& path) {
+  TImageFixture img(36);
+  img.Descriptor(33, 2048);
+  img.Table(33, {{"a", 0x10, 34, 2048}, {"b", 0x10, 34, 2048}, {"top.txt", 0x20, 35, 3}});
+  img.Table(34, {{"in.txt", 0x20, 35, 3}});
+  img.Put(35 * 2048, "abc");
+  return img.Save(path);
 }
 
 std::filesystem::path ScratchDir() {
