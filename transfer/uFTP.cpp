@@ -108,7 +108,12 @@ bool TFTPFileList::ReadImage(const std::string& image) {
   TxISO iso;
   iso.Open(image);
   if (!iso.Valid) return false;
-  for (const TDirEntry& e : iso.Entries) AddEntry(e);
+  iso.RefuseUnread();  // a job would send the image with folders missing
+  // The reader's list becomes the job's: one list per job, never a copy beside the reader's.
+  FEntries = std::move(iso.Entries);
+  FolderCount = iso.FolderCount;
+  FileCount = iso.FileCount;
+  TotalSize = iso.TotalSize;
   SetTitle(iso.Title);
   return true;
 }

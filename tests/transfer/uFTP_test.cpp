@@ -1,9 +1,13 @@
 #include "transfer/uFTP.h"
 
+#include "core/uISOExtract.h"
 #include "platform/Errors.h"
+#include "support/AllocationMeter.h"
+#include "support/ErrorOf.h"
 #include "support/FtpTestFiles.h"
 #include "support/ImageFixture.h"
 #include "support/PyFtpServer.h"
+#include "support/SharedTableImage.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +124,15 @@ TEST(FTPFileList, ImageJobTakesTheReadersRecordsAndTitle) {
   EXPECT_EQ(r[2], (TRecord{"a.bin", false, 1, 0, 5000}));
   EXPECT_EQ(r[3].FolderId, -1);  // a folder without a table
 
+  // An image the reader could not read whole is refused, naming the folder it left out.
+  const std::string dag = SaveSharedTableImage(dir + "/dag.iso");
+  TFTPFileList cut;
+  cut.SetKind(1);
+  EXPECT_EQ(ErrorOf([&] { cut.SetPath(dag); }),
+            "\"" + dag +
+                "\" could not be read whole: the folder \"b\" was not read whole (its table belongs to "
+                "another folder as well)");
+
   WriteFile(dir + "/junk.iso", std::string(70000, 'j'));
   TFTPFileList junk;
   junk.SetKind(1);
@@ -128,6 +141,37 @@ TEST(FTPFileList, ImageJobTakesTheReadersRecordsAndTitle) {
   EXPECT_EQ(junk.Count(), 0);
   EXPECT_EQ(junk.TotalSize, 0);
   EXPECT_EQ(junk.Title, "");
+}
+
+// An image job keeps one entry list: the reader's, taken over, not a copy made while the reader
+// still holds its own (a table of a million entries would need twice the memory at its peak).
+TEST(FTPFileList, AnImageJobHoldsOneEntryList) {
+  std::string dir = FreshTestFolder("one-list");
+  std::vector<TNode> folders;
+  for (int f = 0; f < 10; ++f) {
+    std::vector<TNode> files;
+    for (int i = 0; i < 2000; ++i) files.push_back(File("file" + std::to_string(i), ""));
+    folders.push_back(Dir("f" + std::to_string(f), files));
+  }
+  const std::string image = WriteTree(folders).Save(dir + "/many.iso");
+  allocation_meter::ResetPeak();
+  size_t readerPeak = 0;
+  {
+    const size_t before = allocation_meter::Live();
+    TxISO iso;
+    iso.Open(image);
+    readerPeak = allocation_meter::Peak() - before;
+  }
+  allocation_meter::ResetPeak();
+  const size_t before = allocation_meter::Live();
+  TFTPFileList job;
+  job.SetKind(1);
+  job.SetPath(image);
+  const size_t jobPeak = allocation_meter::Peak() - before;
+  EXPECT_EQ(job.FileCount, 20000);
+  EXPECT_EQ(job.FolderCount, 10);
+  EXPECT_EQ(job.Count(), 20010);
+  EXPECT_LT(jobPeak, readerPeak + readerPeak / 10) << "the reader's " << readerPeak << " bytes were copied";
 }
 
 class FTPFileListHolderTest : public ::testing::Test {
