@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kSector = 2048;
-constexpr int kMaxDepth = 64;  // a server that lists a folder cycle must not recurse for ever
 
 // A client set up from the FTP settings, connected and logged in by the time-out rule.
 void SetUpClient(TFtpClient& client, int recvBufferSize) {
@@ -51,10 +50,8 @@ class TConsoleSource : public TBuildSource {
   }
 
   void Gather(const TEntradaDir& folder, std::vector<TEntradaDir>& out) override {
+    // The tree's depth is held to the reader's limit by the builder's gathering.
     const std::string path = folder.SourcePath;
-    if (Depth(path) > kMaxDepth) {
-      throw EZevroError("\"" + path + "\" lies too deep on the console");
-    }
     if (!Client.Connected()) Reconnect();
     OnConsolePath(path, [&] {
       Client.ChangeDir(path);
@@ -73,6 +70,8 @@ class TConsoleSource : public TBuildSource {
       e.ProgressName = e.SourcePath;
       out.push_back(std::move(e));
     }
+    // Each listing is a round trip: the window repaints and takes Abort between them.
+    B.Progress(path, 0, 0);
     if (B.AbortRequested()) Abort();
   }
 
@@ -127,12 +126,6 @@ class TConsoleSource : public TBuildSource {
     throw EZevroError("\"" + file.SourcePath + "\" changed on the console while the image was built");
   }
 
-  static int Depth(const std::string& path) {
-    int n = 0;
-    for (size_t i = 0; i + 1 < path.size(); ++i) n += path[i] == '/' && path[i + 1] != '/';
-    return n;
-  }
-
   TXBOX_FILESYSTEM& B;
   TFtpClient Client;
 };
@@ -155,7 +148,8 @@ namespace {
 // files, then back up with "CWD ..".
 void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, const std::string& where,
                      int depth) {
-  if (depth > kMaxDepth) throw EZevroError("\"" + where + "\" lies too deep on the console");
+  // A server that lists a folder cycle must not be walked for ever: the depth an image may have.
+  if (depth > xdvdfs::kMaxTreeDepth) throw EZevroError("\"" + where + "\" lies too deep on the console");
   OnConsolePath(where, [&] {
     client.ChangeDir(folder);
     client.List();

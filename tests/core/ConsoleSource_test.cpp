@@ -6,16 +6,17 @@
 #include "core/uISOCreate.h"
 #include "core/uISOExtract.h"
 #include "platform/Errors.h"
-#include "support/ScriptedMessageBox.h"
 #include "support/BuildHelpers.h"
 #include "support/FakeFtpServer.h"
 #include "support/FtpTestFiles.h"
 #include "support/PyFtpServer.h"
+#include "support/ScriptedMessageBox.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -104,6 +105,35 @@ TEST_F(PyConsoleSourceTest, ProgressDuringAndAfterEachFetch) {
   EXPECT_EQ(console.B.BytesWritten, 6144u + 2048u + 100352u + 2048u);
 }
 
+// Every listing of the tree is reported (the window repaints and takes Abort while a large console
+// tree is listed, a round trip per folder), before any data.
+TEST_F(PyConsoleSourceTest, EveryListingReportsAndTakesAbort) {
+  const std::string root = Server->Root() + "/Listing";
+  fs::remove_all(root);
+  WriteFile(root + "/a/b/c/deep.bin", Pattern("deep", 3000));
+  WriteFile(root + "/d/file.bin", Pattern("file", 10));
+  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TTempDir out("console-listing");
+  TRecordingBuilder console;
+  ASSERT_TRUE(Finished(console.Create(out / "l.iso", "/Listing", true)));
+  std::set<std::string> listed;
+  for (size_t i = 0; i < 5 && i < console.Calls.size(); ++i) {
+    EXPECT_EQ(console.Calls[i].FileSize, 0u);
+    listed.insert(console.Calls[i].FileName);
+  }
+  EXPECT_EQ(listed, (std::set<std::string>{"/Listing", "/Listing/a/", "/Listing/a/b/", "/Listing/a/b/c/",
+                                           "/Listing/d/"}));
+  EXPECT_EQ(console.Display.Pumps >= 5, true);
+
+  TRecordingBuilder aborting;
+  aborting.Hook = [](TRecordingBuilder& r) {
+    if (r.Calls.size() == 2) r.Display.Abort = true;
+  };
+  EXPECT_TRUE(Aborted(aborting.Create(out / "a.iso", "/Listing", true)));
+  EXPECT_EQ(aborting.Calls.size(), 2u);
+  EXPECT_FALSE(fs::exists(out / "a.iso"));
+}
+
 // A link to a folder is listed as a link, taken as a file and refused by the server when fetched: the
 // error names the console path, then the server's reason.
 TEST_F(PyConsoleSourceTest, AFailedFetchNamesTheConsolePath) {
@@ -183,7 +213,9 @@ TEST_F(FakeConsoleSourceTest, AbortInsideAFetchShowsTheBoxAndEndsSilently) {
   Server.SetListing("/G", "-rw-r--r-- 1 x x 1048576 Jan 01 2020 a.bin\r\n");
   Server.SetFile("/G/a.bin", std::string(1 << 20, 'x'));
   TScriptedMessageBox boxes;
-  Builder.Hook = [](TRecordingBuilder& r) { r.Display.Abort = true; };
+  Builder.Hook = [](TRecordingBuilder& r) {
+    if (r.Calls.back().FileSize > 0) r.Display.Abort = true;  // inside the fetch, not at the listing
+  };
   EXPECT_TRUE(Aborted(Build()));
   ASSERT_EQ(boxes.Boxes().size(), 1u);
   EXPECT_EQ(boxes.Last().text, "ISO Creation Aborted");
