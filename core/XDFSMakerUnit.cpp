@@ -8,7 +8,9 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <numeric>
+#include <unordered_map>
 
 #include "core/ImageOutput.h"
 #include "core/XDFSMakerPaths.h"
@@ -100,12 +102,30 @@ class TLocalSource : public TBuildSource {
       if (name.empty() || name[0] == '.') continue;
       const std::string path = dir + name;
       struct stat st {};
-      if (::lstat(path.c_str(), &st) != 0) Changed(path);
+      if (::lstat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (err == ENOENT) Changed(path);  // gone since the folder was listed
+        throw EZevroError(Quoted(path) + " cannot be read. " + SystemErrorText(err));
+      }
       if (S_ISLNK(st.st_mode)) {
         // A link counts as the file it points to; links to folders are never followed.
-        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::stat(path.c_str(), &st) != 0) {
+          B.LeaveOut(path, "a link that leads nowhere");
+          continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+          B.LeaveOut(path, "a link to a folder");
+          continue;
+        }
+        if (!S_ISREG(st.st_mode)) {
+          B.LeaveOut(path, "a link to something that is neither a file nor a folder");
+          continue;
+        }
       }
-      if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+      if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) {
+        B.LeaveOut(path, "neither a file nor a folder");
+        continue;
+      }
       TEntradaDir e;
       e.Name = ImageNameFromLocal(name, path);
       e.IsFolder = S_ISDIR(st.st_mode);
@@ -275,14 +295,41 @@ bool TXBOX_FILESYSTEM::CopyLocalFile(const TEntradaDir& file) {
   return true;
 }
 
-std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool isRoot) {
+void TXBOX_FILESYSTEM::LeaveOut(const std::string& path, const std::string& why) {
+  LeftOut.push_back(Quoted(path) + " (" + why + ")");
+}
+
+void TXBOX_FILESYSTEM::RefuseNamesThatReadBackAsOne(const std::vector<TEntradaDir>& entries) const {
+  // The reader takes stored bytes that are valid UTF-8 as they stand and others as cp1252, so the
+  // cp1252 bytes of one name may read back as another name of the folder.
+  std::unordered_map<std::string, const TEntradaDir*> local;
+  for (const TEntradaDir& e : entries) {
+    const auto [was, fresh] = local.emplace(ImageNameToLocal(e.Name), &e);
+    if (!fresh)
+      throw EZevroError(Quoted(WithoutSlash(was->second->ProgressName)) + " and " +
+                        Quoted(WithoutSlash(e.ProgressName)) +
+                        " would come back out of the image as one name, " + Quoted(was->first));
+  }
+}
+
+std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool isRoot, int depth) {
   auto plan = std::make_unique<TFolderPlan>();
   plan->Source = folder.Source;
   plan->SourcePath = folder.SourcePath;
   plan->ProgressName = folder.ProgressName;
+  const std::string shown = Quoted(WithoutSlash(folder.ProgressName));
   std::vector<TEntradaDir> got;
   folder.Source->Gather(folder, got);
   if (isRoot && folder.Source == Local) AddGameFolders(got);
+  // The reader's limits: a tree beyond them would come back from the image only in part.
+  if (!got.empty() && depth > Limits.Depth)
+    throw EZevroError(shown + " lies deeper than " + std::to_string(Limits.Depth) +
+                      " folders; a disc image holds no deeper tree");
+  FScanEntries += got.size();
+  if (FScanEntries > Limits.Entries)
+    throw EZevroError(shown + " brings the tree to more than " + std::to_string(Limits.Entries) +
+                      " entries; a disc image holds no more");
+  RefuseNamesThatReadBackAsOne(got);
 
   for (TEntradaDir& e : got) {
     if (!e.Source) e.Source = folder.Source;
@@ -291,7 +338,7 @@ std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool is
       throw EZevroError(Quoted(e.ProgressName) + " has a name longer than 255 bytes");
     if (e.IsFolder) {
       e.Attributes |= xdvdfs::kAttrDirectory;
-      std::unique_ptr<TFolderPlan> child = Scan(e, false);
+      std::unique_ptr<TFolderPlan> child = Scan(e, false, depth + 1);
       e.Size = child->TableSize;
       if (e.Size > 0) e.Folder = std::move(child);
     } else if (e.Size > kMaxFileSize) {
@@ -329,6 +376,10 @@ std::unique_ptr<TFolderPlan> TXBOX_FILESYSTEM::Scan(TEntradaDir& folder, bool is
         i + 1 < plan->Entries.size() ? static_cast<uint16_t>(plan->Entries[i + 1].Offset / 4) : 0;
   }
   plan->TableSize = static_cast<uint32_t>(xdvdfs::RoundUpToSector(pos));
+  FScanTables += plan->TableSize;
+  if (FScanTables > Limits.TableBytes)
+    throw EZevroError(shown + " brings the folder tables to more than " +
+                      xdvdfs::SizeText(Limits.TableBytes) + "; a disc image holds no more");
 
   const bool byName = plan->Source->SubFoldersByName();
   for (size_t i = 0; i < plan->Entries.size(); ++i) {
@@ -404,6 +455,25 @@ void TXBOX_FILESYSTEM::RefuseOutputInsideSources(const std::string& imageFile,
   }
 }
 
+void TXBOX_FILESYSTEM::RefuseOutputAmongTheFiles(const std::string& imageFile,
+                                                 const TFolderPlan& plan) const {
+  // An earlier image that the source reaches through a link (symbolic or hard) is one of the files
+  // to copy: told by its device and inode, before anything is opened for writing.
+  struct stat out {};
+  if (::lstat(imageFile.c_str(), &out) != 0 || !S_ISREG(out.st_mode)) return;
+  std::function<void(const TFolderPlan&)> look = [&](const TFolderPlan& folder) {
+    for (const TEntradaDir& e : folder.Entries) {
+      if (e.Folder) look(*e.Folder);
+      struct stat st {};
+      if (e.IsFolder || e.Source != Local || ::stat(e.SourcePath.c_str(), &st) != 0) continue;
+      if (st.st_dev == out.st_dev && st.st_ino == out.st_ino)
+        throw EZevroError(Quoted(imageFile) + " is one of the files of the source (" + Quoted(e.SourcePath) +
+                          ")");
+    }
+  };
+  look(plan);
+}
+
 work::TWorkOutcome TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, const std::string& source,
                                                  bool fromFtp, work::IWorkDisplay& display) {
   if (!fromFtp && (source.empty() || !IsFolderPath(source)))
@@ -413,6 +483,15 @@ work::TWorkOutcome TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, c
   work::TWorkOutcome outcome = work::RunWork([&] { complete = WriteImage(imageFile, source, fromFtp); });
   FDisplay = &work::NullDisplay();
   if (outcome.IsFinished() && !complete) return work::TWorkOutcome::Aborted();
+  if (outcome.IsFinished() && !LeftOut.empty()) {
+    // Finished, with what the image lacks said at the end.
+    constexpr size_t kNamed = 10;
+    outcome.Message =
+        "The image was made without " + std::to_string(LeftOut.size()) + " entries of the source: ";
+    for (size_t i = 0; i < LeftOut.size() && i < kNamed; ++i) outcome.Message += (i ? ", " : "") + LeftOut[i];
+    if (LeftOut.size() > kNamed)
+      outcome.Message += " and " + std::to_string(LeftOut.size() - kNamed) + " more";
+  }
   return outcome;
 }
 
@@ -442,8 +521,13 @@ bool TXBOX_FILESYSTEM::WriteImage(const std::string& imageFile, const std::strin
   }
   root.ProgressName = root.SourcePath;
 
-  std::unique_ptr<TFolderPlan> plan = Scan(root, true);
+  LeftOut.clear();
+  FScanEntries = 0;
+  FScanTables = 0;
+  std::unique_ptr<TFolderPlan> plan = Scan(root, true, 0);
+  std::sort(LeftOut.begin(), LeftOut.end());
   if (!fromFtp) RefuseOutputInsideSources(imageFile, source);
+  RefuseOutputAmongTheFiles(imageFile, *plan);
 
   // The image is written beside its target and takes its name only once it is what the build
   // leaves: a failure removes it and any earlier image stays as it was.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/BuildSource.h"
+#include "core/XdvdfsLayout.h"
 #include "platform/Work.h"
 
 class TxISO;
@@ -77,6 +78,12 @@ class TXBOX_FILESYSTEM {
   // The creation time stored in the descriptor, as a file time (100 ns since 1601, UTC). Unset:
   // the current time. Tests fix it for byte-exact images.
   std::function<uint64_t()> FileTimeNow;
+  // How large a tree may be: the reader's limits, so that every image built reads back whole.
+  xdvdfs::TTreeLimits Limits;
+  // The entries of the source the last build left out (a link to a folder, a link that leads
+  // nowhere, a pipe, socket or device), each as ""<path>" (<why>)", in path order. A finished build
+  // that left some out says so in its outcome's message.
+  std::vector<std::string> LeftOut;
 
   TXBOX_FILESYSTEM();
   ~TXBOX_FILESYSTEM();
@@ -106,6 +113,8 @@ class TXBOX_FILESYSTEM {
   void Progress(const std::string& fileName, uint64_t fileSize, uint64_t filePos);
   // A scratch buffer of 64 KiB for the copies, allocated once per builder.
   std::vector<uint8_t>& CopyBuffer() { return Buffer; }
+  // Notes an entry of a source that the image will not hold.
+  void LeaveOut(const std::string& path, const std::string& why);
   // The game-folder and image-root additions: the game's entry file, then its picture, each when
   // EntryFile is set and the file exists. `folderProgress` prefixes their progress names.
   void AddGameFiles(const TGame& game, const std::string& folderProgress, std::vector<TEntradaDir>& out);
@@ -114,7 +123,11 @@ class TXBOX_FILESYSTEM {
   bool CopyLocalFile(const TEntradaDir& file);
 
  private:
-  std::unique_ptr<TFolderPlan> Scan(TEntradaDir& folder, bool isRoot);
+  // Gathers `folder` (at `depth`, the root being 0) and everything below it, refusing what the
+  // image cannot hold or the reader would not give back.
+  std::unique_ptr<TFolderPlan> Scan(TEntradaDir& folder, bool isRoot, int depth);
+  void RefuseNamesThatReadBackAsOne(const std::vector<TEntradaDir>& entries) const;
+  void RefuseOutputAmongTheFiles(const std::string& imageFile, const TFolderPlan& plan) const;
   bool WriteFolder(TFolderPlan& plan, uint64_t& nextSector);
   // The build itself: false when a clean abort poll stopped it; throws on errors.
   bool WriteImage(const std::string& imageFile, const std::string& source, bool fromFtp);
@@ -123,6 +136,8 @@ class TXBOX_FILESYSTEM {
   uint64_t Now() const;
 
   work::IWorkDisplay* FDisplay = &work::NullDisplay();
+  size_t FScanEntries = 0;   // entries gathered so far in this build
+  uint64_t FScanTables = 0;  // table bytes of the folders gathered so far
   std::unique_ptr<TImageOutput> Out;
   std::vector<uint8_t> Buffer;
   std::vector<std::unique_ptr<TBuildSource>> GameSources;

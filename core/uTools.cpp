@@ -30,27 +30,34 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, int& er
   return true;
 }
 
+[[noreturn]] void CannotRead(const std::string& path, int err) {
+  throw EZevroError("I/O error " + std::to_string(err) + ": " + Quoted(path) + " cannot be read. " +
+                    SystemErrorText(err));
+}
+
+// Counts what the image builder stores: files and links to files as files, folders (never through
+// a link) as folders; links to folders, links that lead nowhere, pipes, sockets and devices not.
 void CountFolder(const std::string& dir, bool recurse, TDirectoryInfo& info) {
   std::vector<std::string> names;
   int err = 0;
-  if (!ListFolder(dir, names, err)) throw EZevroError("I/O error " + std::to_string(err));
+  if (!ListFolder(dir, names, err)) CannotRead(dir, err);
   for (const auto& n : names) {
     if (n[0] == '.') continue;
     const std::string p = dir + "/" + n;
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0) continue;  // gone meanwhile
+    if (::lstat(p.c_str(), &st) != 0) {
+      if (errno == ENOENT) continue;  // gone meanwhile
+      CannotRead(p, errno);
+    }
+    if (S_ISLNK(st.st_mode) && (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
     if (S_ISDIR(st.st_mode) && recurse) {
       CountFolder(p, recurse, info);
       ++info.Folders;
       continue;
     }
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
     ++info.Files;
-    if (S_ISREG(st.st_mode)) {
-      info.Size += st.st_size;
-    } else if (S_ISLNK(st.st_mode)) {
-      struct stat target {};
-      if (::stat(p.c_str(), &target) == 0 && S_ISREG(target.st_mode)) info.Size += target.st_size;
-    }
+    if (S_ISREG(st.st_mode)) info.Size += st.st_size;
   }
 }
 

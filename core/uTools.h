@@ -14,11 +14,12 @@ struct TDirectoryInfo {
   int64_t Size = 0;
 };
 
-// Counts the folder's files, sub-folders and bytes, skipping every name that starts with ".". With
-// recurse false a sub-folder counts as a file of size 0; with recurse true its content is counted and
-// it counts as a folder. A link to a folder is not followed and counts as a file of size 0; a link to
-// a file counts as that file. A folder that cannot be entered throws "I/O error %d"; info then holds
-// what was counted so far.
+// Counts the folder's files, sub-folders and bytes as the image builder stores them, skipping every
+// name that starts with ".". With recurse false a sub-folder counts as a file of size 0; with recurse
+// true its content is counted and it counts as a folder. A link to a file counts as that file; links
+// to folders (never followed), links that lead nowhere, pipes, sockets and devices are not counted.
+// A folder or entry that cannot be read throws "I/O error %d: "<path>" cannot be read. <reason>";
+// info then holds what was counted so far.
 void GetDirectoryInfo(const std::string& path, bool recurse, TDirectoryInfo& info);
 
 // Deletes every file (and link) directly in path; sub-folders stay. With removeFolder, then removes path

@@ -9,10 +9,10 @@
 #include "core/XDFSMakerUnit.h"
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
-#include "support/AspiVirtual.h"
 #include "platform/ByteOrder.h"
-#include "support/ScriptedMessageBox.h"
+#include "support/AspiVirtual.h"
 #include "support/RecordingDisplay.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
 #include "support/WorkOutcome.h"
 

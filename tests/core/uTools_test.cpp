@@ -50,11 +50,12 @@ TEST(Tools, GetDirectoryInfoCountsWithoutMovingTheCurrentFolder) {
   EXPECT_EQ(info.Folders, 0);
   EXPECT_EQ(info.Size, 0);
 
-  // A link to a file counts as that file; a link to a folder (here a loop) is not followed.
+  // A link to a file counts as that file; a link to a folder (here a loop) is neither followed nor
+  // counted, as the builder leaves it out.
   std::filesystem::create_symlink(dir / "outside/big", dir / "game/sub/link");
   std::filesystem::create_symlink(dir / "game", dir / "game/sub/loop");
   GetDirectoryInfo(dir / "game", true, info);
-  EXPECT_EQ(info.Files, 4);
+  EXPECT_EQ(info.Files, 3);
   EXPECT_EQ(info.Folders, 1);
   EXPECT_EQ(info.Size, 120);
 
@@ -68,7 +69,8 @@ TEST(Tools, GetDirectoryInfoCountsWithoutMovingTheCurrentFolder) {
     GetDirectoryInfo(dir / "nothing", true, info);
     FAIL() << "no error";
   } catch (const EZevroError& e) {
-    EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENOENT));
+    EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENOENT) + ": \"" + (dir / "nothing") +
+                                         "\" cannot be read. " + SystemErrorText(ENOENT));
   }
 }
 
