@@ -7,7 +7,6 @@
 #include "core/XdvdfsLayout.h"
 #include "core/uConfig.h"
 #include "core/uISOCreate.h"
-#include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
 #include "platform/FilePaths.h"
@@ -106,12 +105,10 @@ class TConsoleSource : public TBuildSource {
   // A connection lost between steps is made again under the same time-out rule as the first.
   void Reconnect() { Client.Connect(FtpConnectTimeoutMs(Config.FTP.Timeout)); }
 
-  // Reports work of a running fetch; an abort ends it (and the build) with the silent abort.
+  // Reports work of a running fetch; an abort ends it (and the build) with the silent abort. The
+  // build's owner says that the creation was aborted, wherever the abort was seen.
   void FtpWork(uint64_t count) {
-    if (B.AbortRequested()) {
-      ShowMessageBox(Lang.Text("ISO Creation") + " " + Lang.Text("Aborted"), TMsgKind::Information, mbOK);
-      ::Abort();
-    }
+    if (B.AbortRequested()) ::Abort();
     if (Fetching()) {
       work::IWorkDisplay& display = B.Display();
       display.Progress({B.CurrentName, static_cast<int64_t>(B.TotalSize),
@@ -165,7 +162,8 @@ void SumRemoteFolder(TFtpClient& client, TcISO& job, const std::string& folder, 
     }
   }
   job.FileCount += files;
-  for (const std::string& name : folders) SumRemoteFolder(client, job, name, WithSlash(where) + name, depth + 1);
+  for (const std::string& name : folders)
+    SumRemoteFolder(client, job, name, WithSlash(where) + name, depth + 1);
   OnConsolePath(where, [&] { client.ChangeDir(".."); });
 }
 

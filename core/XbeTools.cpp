@@ -125,6 +125,28 @@ void PatchFields(TFileStream& f) {
 
 }  // namespace
 
+namespace {
+
+std::optional<std::string> FindDefaultXbe(const std::string& folder) {
+  std::error_code ec;
+  const fs::path exact = fs::path(folder) / "default.xbe";
+  if (fs::is_regular_file(exact, ec)) return exact.string();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (LowerAscii(it->path().filename().string()) == "default.xbe" && fs::is_regular_file(it->path(), ec))
+      return it->path().string();
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string DefaultXbeOf(const std::string& folder) {
+  return FindDefaultXbe(folder).value_or((fs::path(folder) / "default.xbe").string());
+}
+
+bool HasDefaultXbe(const std::string& folder) {
+  return FindDefaultXbe(folder).has_value();
+}
+
 std::string ReadXbeTitle(const std::string& path) {
   const std::string file = LowerAscii(path).find(".xbe") != std::string::npos ? path : path + "/default.xbe";
   auto f = TFileStream::OpenRead(file);

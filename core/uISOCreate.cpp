@@ -5,8 +5,8 @@
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
 #include "core/uTools.h"
-#include "platform/FilePaths.h"
 #include "platform/Errors.h"
+#include "platform/FilePaths.h"
 #include "platform/IniFile.h"
 #include "platform/JobFile.h"
 #include "platform/TextCodec.h"
@@ -15,17 +15,16 @@ namespace {
 
 constexpr uint64_t kFourGiB = 4294967296ull;
 
-// The name with its extension (from the last full stop on) replaced by ".iso".
-std::string WithIsoExtension(const std::string& name) {
-  const size_t dot = name.rfind('.');
-  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".iso";
-}
-
 [[noreturn]] void AlreadySelected(const std::string& text, const std::string& value) {
   throw EZevroError(Lang.Text(text) + " \"" + value + "\" " + Lang.Text("is allready selected!"));
 }
 
 }  // namespace
+
+std::string WithIsoExtension(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".iso";
+}
 
 void TcISO::SetStatus(const std::string& text) {
   Status = text;

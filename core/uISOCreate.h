@@ -36,6 +36,10 @@ class TcISO {
   void SetStatus(const std::string& text);
 };
 
+// The name with its extension (the text from its last full stop on) replaced by ".iso", or ".iso"
+// added when it has none.
+std::string WithIsoExtension(const std::string& name);
+
 // Measures a console folder for a job (TotalSize, FileCount) over a connection of its own made
 // from the FTP settings; defined with the FTP client. Raises the client's error unchanged.
 void MeasureConsoleFolder(TcISO& job);
@@ -63,6 +67,8 @@ class TcISOHolder {
   void RemoveBySource(const std::string& source);
   TcISO* FindBySource(const std::string& source) const;
   TcISO* GetJob(size_t index) const { return Jobs.at(index).get(); }
+  // The volume facts its checks ask (those a run of the list asks too).
+  IVolumeFacts& VolumeFacts() const { return *Volumes; }
   size_t Count() const { return Jobs.size(); }
   bool ImageNameInUse(const std::string& name, const TcISO* except) const;
   bool SourceInUse(const std::string& source, const TcISO* except) const;

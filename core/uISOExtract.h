@@ -131,6 +131,11 @@ class TxISO {
 // component (empty, ".", "..", a "/" or a NUL byte).
 std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile);
 
+// The name of the folder a job's image is extracted into beside others: its title without the
+// characters SafeFileName drops, or, when that is no folder name, the image file's name without its
+// extension.
+std::string TitleFolderName(const TxISO& Job);
+
 // The list of extraction jobs; owns its jobs.
 class TxISOHolder {
  public:
@@ -147,6 +152,9 @@ class TxISOHolder {
   void SetTotalKB(double Value) { FTotalKB = static_cast<int64_t>(Value); }
   TJobAddedProc OnJobAdded;
   TJobRemovedProc OnJobRemoved;
+
+  // The volume facts its free-space check asks (those a run of the list asks too).
+  IVolumeFacts& VolumeFacts() const { return *FVolumes; }
 
   int Count() const { return static_cast<int>(FItems.size()); }
   TxISO* GetJob(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }

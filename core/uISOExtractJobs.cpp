@@ -130,6 +130,15 @@ void TxISOHolder::SaveToFile(const std::string& FileName) const {
       {}, "Count");
 }
 
+std::string TitleFolderName(const TxISO& Job) {
+  std::string name = SafeFileName(Job.Title);
+  // An untitled image, or a title that is no folder name, is named after its file instead.
+  const fs::path image(Job.ImageFile);
+  if (!IsSafeNameComponent(name)) name = image.stem().string();
+  if (!IsSafeNameComponent(name)) name = image.filename().string();
+  return name;
+}
+
 void TxISOHolder::ScanFolder(const std::string& Folder) {
   std::error_code ec;
   fs::directory_iterator it(Folder, ec), end;
@@ -150,11 +159,7 @@ void TxISOHolder::ScanFolder(const std::string& Folder) {
     auto job = std::make_unique<TxISO>();
     job->Open(path.string());
     if (!job->Valid) continue;
-    std::string name = SafeFileName(job->Title);
-    // An untitled image, or a title that is no folder name, is named after its file instead.
-    if (!IsSafeNameComponent(name)) name = path.stem().string();
-    if (!IsSafeNameComponent(name)) name = path.filename().string();
-    job->SetTarget((fs::path(Folder) / name).string());
+    job->SetTarget((fs::path(Folder) / TitleFolderName(*job)).string());
     AddJob(std::move(job));
   }
 }

@@ -42,6 +42,13 @@ std::string ReadLegacySetting(const AppPaths& paths, const std::string& section,
 
 inline constexpr int kXbeTitleUnits = 40;
 
+// The game executable of a game folder: its "default.xbe", the name matched without regard to the case
+// of a-z (folders copied from other systems spell it "Default.xbe"); folder/default.xbe when there is
+// none, so that an error names the file that was looked for.
+std::string DefaultXbeOf(const std::string& folder);
+// True when the game folder holds a default.xbe (in any case of a-z) that is a file.
+bool HasDefaultXbe(const std::string& folder);
+
 // The title of path, or of path/default.xbe when path (lower-cased) does not contain ".xbe". Zero code
 // units are skipped. Throws "Cannot open file "%s". %s".
 std::string ReadXbeTitle(const std::string& path);

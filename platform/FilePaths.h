@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,15 @@ inline std::string LastComponent(std::string_view path) {
   const std::string p = WithoutSlash(path);
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// A path typed by the user, made absolute against the current folder (cleaned of "." and ".."
+// steps); an absolute path is given back as it is, an empty one stays empty.
+inline std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(std::filesystem::path(path), ec);
+  return ec ? path : absolute.lexically_normal().string();
 }
 
 // True for a folder or a link to one.

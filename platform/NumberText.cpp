@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <system_error>
 
 std::string FormatFixed2(double value) {
@@ -60,4 +61,12 @@ int64_t BarPercent(double done, double total) {
   const double hundredth = total / 100.0;
   if (!(hundredth > 0)) return -1;
   return RoundHalfEven(done / hundredth);
+}
+
+std::string ClockText(int64_t seconds) {
+  if (seconds < 0) seconds = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+  return buf;
 }

@@ -17,6 +17,9 @@ std::string MbText(double bytes);
 std::string MbTextOfKb(double kb);
 // Whole number with "," between thousands ("1,234,567"); for the picture editor's size panel.
 std::string FormatThousands(int64_t value);
+// "hh:mm:ss" of a number of seconds (elapsed and remaining times); hours above 99 keep all their
+// digits ("100:00:00"), a negative count shows "00:00:00".
+std::string ClockText(int64_t seconds);
 // Nearest integer, halves to even (2.5 -> 2, 3.5 -> 4), whatever rounding mode is set.
 int64_t RoundHalfEven(double value);
 // done / (total / 100) rounded as above; -1 when total / 100 is not above 0, so the caller leaves

@@ -11,6 +11,9 @@ class TPathEdit : public QWidget {
  public:
   enum Kind { File, Folder };
   explicit TPathEdit(Kind kind, QWidget* parent = nullptr);
+  // A file field, as a form lays one out; SetKind makes it a folder field.
+  explicit TPathEdit(QWidget* parent = nullptr) : TPathEdit(File, parent) {}
+  void SetKind(Kind kind) { FKind = kind; }
 
   QString text() const { return FEdit->text(); }
   void setText(const QString& text) { FEdit->setText(text); }

@@ -209,7 +209,7 @@ TEST_F(FakeConsoleSourceTest, AFileThatDiffersFromItsListingFailsTheBuild) {
   }
 }
 
-TEST_F(FakeConsoleSourceTest, AbortInsideAFetchShowsTheBoxAndEndsSilently) {
+TEST_F(FakeConsoleSourceTest, AbortInsideAFetchEndsSilently) {
   Server.SetListing("/G", "-rw-r--r-- 1 x x 1048576 Jan 01 2020 a.bin\r\n");
   Server.SetFile("/G/a.bin", std::string(1 << 20, 'x'));
   TScriptedMessageBox boxes;
@@ -217,9 +217,8 @@ TEST_F(FakeConsoleSourceTest, AbortInsideAFetchShowsTheBoxAndEndsSilently) {
     if (r.Calls.back().FileSize > 0) r.Display.Abort = true;  // inside the fetch, not at the listing
   };
   EXPECT_TRUE(Aborted(Build()));
-  ASSERT_EQ(boxes.Boxes().size(), 1u);
-  EXPECT_EQ(boxes.Last().text, "ISO Creation Aborted");
-  EXPECT_EQ(boxes.Last().kind, TMsgKind::Information);
+  // The queue window says the creation was aborted, once, wherever the build saw it.
+  EXPECT_TRUE(boxes.Boxes().empty());
   EXPECT_TRUE(
       fs::exists(Out / "g.iso"));  // with no earlier image the partial one stays, as an abort leaves it
 }

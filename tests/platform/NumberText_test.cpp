@@ -6,6 +6,7 @@
 #include <cfenv>
 #include <clocale>
 #include <cstdio>
+#include <utility>
 
 TEST(NumberText, Texts) {
   EXPECT_EQ(FormatMb(3.5), "3.50 Mb");
@@ -68,4 +69,11 @@ TEST(NumberText, RoundingHalvesToEvenInAnyRoundingMode) {
   EXPECT_EQ(BarPercent(3, 200), 2);  // 1.5 -> 2
   EXPECT_EQ(BarPercent(5, 0), -1);   // no total: the bar keeps its value
   EXPECT_EQ(BarPercent(5, 50), 10);  // totals below 100 still move the bar
+}
+
+TEST(NumberText, ClockTextsCountHoursMinutesAndSeconds) {
+  const std::pair<int64_t, const char*> cases[] = {
+      {0, "00:00:00"},    {1, "00:00:01"},     {59, "00:00:59"},      {60, "00:01:00"},
+      {3725, "01:02:05"}, {86399, "23:59:59"}, {360000, "100:00:00"}, {-5, "00:00:00"}};
+  for (const auto& [seconds, text] : cases) EXPECT_EQ(ClockText(seconds), text) << seconds;
 }

@@ -27,6 +27,12 @@ class TScriptedMessageBox final : public IMessageBoxUI {
   void Answer(int code) { FAnswers.push_back(code); }
   const std::vector<Shown>& Boxes() const { return FShown; }
   const Shown& Last() const { return FShown.back(); }
+  // The texts of the boxes shown, in order.
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> out;
+    for (const Shown& b : FShown) out.push_back(b.text);
+    return out;
+  }
   void Clear() { FShown.clear(); }
 
  private:

@@ -1,0 +1,11 @@
+#include "app/LangText.h"
+
+#include "core/uLanguage.h"
+
+QString Tx(std::string_view englishKey) {
+  return QString::fromStdString(Lang.Text(englishKey));
+}
+
+QString TxColon(std::string_view englishKey) {
+  return Tx(englishKey) + QLatin1Char(':');
+}
