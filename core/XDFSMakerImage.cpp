@@ -2,6 +2,7 @@
 // the image reader, copied sector by sector into the new image.
 
 #include <filesystem>
+#include <optional>
 
 #include "core/ImageOutput.h"
 #include "core/XDFSMakerPaths.h"
@@ -105,9 +106,15 @@ std::unique_ptr<TBuildSource> MakeImageGameSource(TXBOX_FILESYSTEM& builder, con
 
 std::string GameFolderName(const TGame& game, size_t position) {
   if (!game.Image) return LastComponent(game.Path);
+  // A name the image cannot store (a title outside cp1252, a Japanese one) is passed over like an
+  // empty one, so an image game always gets a folder.
+  auto storable = [](const std::string& name) {
+    const std::optional<std::string> bytes = Utf8ToCp1252(name);
+    return bytes && !bytes->empty() && bytes->size() <= xdvdfs::kMaxNameLength;
+  };
   std::string name = SafeFileName(game.Image->Title);
-  if (name.empty()) name = SafeFileName(fs::path(game.Path).stem().string());
-  if (name.empty()) name = "Game" + std::to_string(position);
+  if (!storable(name)) name = SafeFileName(fs::path(game.Path).stem().string());
+  if (!storable(name)) name = "Game" + std::to_string(position);
   return name;
 }
 

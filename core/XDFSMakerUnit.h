@@ -55,8 +55,9 @@ class TGameList {
 };
 
 // The name of a game's folder at the image's root: the folder's last path component, or the image
-// title without the characters that SafeFileName drops. An image with no usable title falls back
-// to the image file's name without its extension, then to "Game" + its position (from 1).
+// title without the characters that SafeFileName drops. An image whose title gives no name an image
+// can store (empty, or outside cp1252) falls back to the image file's name without its extension,
+// then to "Game" + its position (from 1).
 std::string GameFolderName(const TGame& game, size_t position);
 // The same name as the image stores it (cp1252 bytes): the one name of a game's folder, shared with
 // the menu writers, whose index must name the folder byte for byte. Raises as ImageNameFromLocal.

@@ -130,13 +130,30 @@ TEST_F(Multigame, GameListRules) {
   b.AddGame(tmp / "No Title!.iso", "", "");
   EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(2), 3), "No Title");
 
+  // A title that a disc image cannot store (outside cp1252) names no folder either: the file's name
+  // does, then the position when that cannot be stored.
+  tmp.Write("japanese/default.xbe", MakeXbe(u"\u30B2\u30FC\u30E0"));
+  TRecordingBuilder jp;
+  ASSERT_TRUE(Finished(jp.Build(tmp / "japanese", tmp / "Japan Edition.iso")));
+  fs::copy_file(tmp / "Japan Edition.iso", tmp / "\xE3\x82\xB2.iso");
+  b.AddGame(tmp / "Japan Edition.iso", "", "");
+  b.AddGame(tmp / "\xE3\x82\xB2.iso", "", "");
+  EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(3), 4), "Japan Edition");
+  EXPECT_EQ(XDFSMakerUnit::GameFolderName(*b.Games.GetGame(4), 5), "Game5");
+  TRecordingBuilder multi;
+  multi.B.AddGame(tmp / "Japan Edition.iso", "", "");
+  multi.B.AddGame(tmp / "\xE3\x82\xB2.iso", "", "");
+  ASSERT_TRUE(Finished(multi.Build(tmp / "menu", tmp / "multi.iso")));
+  const TCheckedImage built = CheckImage(tmp / "multi.iso");
+  EXPECT_EQ(built.Order.at(""), (std::vector<std::string>{"default.xbe", "Game2", "Japan Edition", "media"}));
+
   // A game image the reader could not read whole would go onto the disc with folders missing.
   const std::string dag = SaveSharedTableImage(tmp / "dag.iso");
   EXPECT_EQ(ErrorOf([&] { b.AddGame(dag, "", ""); }),
             "\"" + dag +
                 "\" could not be read whole: the folder \"b\" was not read whole (its table belongs to "
                 "another folder as well)");
-  EXPECT_EQ(b.Games.Count(), 3u);
+  EXPECT_EQ(b.Games.Count(), 5u);
 }
 
 TEST_F(Multigame, OutputMayNotBeAGameOrInsideOne) {
