@@ -27,10 +27,6 @@ using zt::picture::TPicture;
 
 namespace {
 
-std::string LowerExtension(const std::string& path) {
-  return LowerAscii(std::filesystem::path(path).extension().string());
-}
-
 std::string DuplicateNameMessage(const std::string& name) {
   return Lang.Text("Name") + ": " + Quoted(name) + " " + Lang.Text("is allready selected!");
 }
@@ -74,7 +70,7 @@ std::string ShrinkPicture(const TPicture& full, size_t encodedSize, const TPngEn
 }
 
 TPreparedPicture PreparePictureBytes(const std::string& source, const TPngEncoder& encode) {
-  const std::string ext = LowerExtension(source);
+  const std::string ext = zt::picture::PictureExtension(source);
   std::string s1 = TFileStream::ReadAll(source);
   if (ext == ".png" && s1.size() <= kPictureKeepSize) return {true, {}};
   if (ext != ".png") s1 = encode(TPicture::Decode(s1, ext, source));
@@ -90,8 +86,7 @@ void TGame::PreparePicture(const AppPaths& paths) {
   const std::filesystem::path tmp(paths.TmpDir());
   std::error_code ignored;  // a folder that cannot be made shows up as the write's error
   std::filesystem::create_directories(tmp, ignored);
-  const std::string target =
-      (tmp / std::filesystem::path(Picture).filename().replace_extension(".png")).string();
+  const std::string target = (tmp / zt::picture::PictureFileNameWith(Picture, ".png")).string();
   TReplacingFile::WriteWhole(target, prepared.Png);
   Picture = target;
 }

@@ -53,11 +53,12 @@ const TFormatEntry* FindEntry(std::string_view extension) {
   return nullptr;
 }
 
-std::string ExtensionOf(const std::string& path) {
+// Where the extension of the last component begins, or npos.
+size_t ExtensionStart(const std::string& path) {
   const auto slash = path.find_last_of('/');
   const auto dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return "";
-  return path.substr(dot);
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+  return dot;
 }
 
 std::string NotSupportedText(std::string_view extension) {
@@ -73,6 +74,18 @@ void RaiseAllocationLimit() {
 }
 
 }  // namespace
+
+std::string PictureExtension(const std::string& path) {
+  const size_t dot = ExtensionStart(path);
+  return dot == std::string::npos ? std::string() : LowerAscii(path.substr(dot));
+}
+
+std::string PictureFileNameWith(const std::string& path, const std::string& extension) {
+  const size_t slash = path.find_last_of('/');
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = ExtensionStart(path);
+  return path.substr(start, (dot == std::string::npos ? path.size() : dot) - start) + extension;
+}
 
 const std::vector<TPictureFormat>& PictureFormats() {
   static const std::vector<TPictureFormat> formats = [] {
@@ -132,7 +145,7 @@ TPicture TPicture::Decode(std::string_view bytes, std::string_view extension, co
 }
 
 TPicture TPicture::LoadFromFile(const std::string& path) {
-  return Decode(TFileStream::ReadAll(path), ExtensionOf(path), path);
+  return Decode(TFileStream::ReadAll(path), PictureExtension(path), path);
 }
 
 int TPicture::Width() const {

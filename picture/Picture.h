@@ -20,6 +20,12 @@ struct TPictureFormat {
 // Every format this layer knows, in a fixed order.
 const std::vector<TPictureFormat>& PictureFormats();
 
+// The extension of a picture file's name as this layer decodes by it: from the last "." of the
+// last path component on, lower-cased (".png" for "a/.png" too); empty when there is no ".".
+std::string PictureExtension(const std::string& path);
+// The last path component of `path` with its picture extension replaced by `extension` (with dot).
+std::string PictureFileNameWith(const std::string& path, const std::string& extension);
+
 // The format entry for an extension given with or without its dot, in any case; nullptr
 // when the extension is not one of ours.
 const TPictureFormat* FindPictureFormat(std::string_view extension);

@@ -203,6 +203,25 @@ TEST(PreparePicture, OtherFormatsBecomePngWithoutResizing) {
   }
 }
 
+// A file named ".png" is a PNG by the picture layer's extension rule (the whole name is the
+// extension), as the picture layer itself reads it.
+TEST(PreparePicture, APictureNamedOnlyByItsExtension) {
+  TTempDir dir;
+  const AppPaths paths = AppPaths::ForTest(dir.Path());
+  const std::string small = dir.Write("a/.png", PaddedPng(40, 20, 1000));
+  TGame kept;
+  kept.Picture = small;
+  kept.PreparePicture(paths);
+  EXPECT_EQ(kept.Picture, small);
+
+  const std::string jpg = dir.Write("b/.JPG", FromQImage(Noise(30, 20, 3)).Encode("jpg"));
+  TGame converted;
+  converted.Picture = jpg;
+  converted.PreparePicture(paths);
+  EXPECT_EQ(converted.Picture, paths.TmpDir() + "/.png");
+  EXPECT_EQ(TPicture::LoadFromFile(converted.Picture).Width(), 30);
+}
+
 // A picture that cannot be prepared leaves the game as it was and no file behind.
 TEST(PreparePicture, FailuresLeaveTheGameUnchanged) {
   TTempDir dir;
