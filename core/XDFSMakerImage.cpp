@@ -35,8 +35,11 @@ class TImageGameSource : public TBuildSource {
     const std::string folderName = ImageNameToLocal(folder.Name);
     const std::string prefix = G.Image->ImageFile + ":" + folderName + "/";
     if (id >= 0) {
-      for (const TDirEntry& r : G.Image->Entries) {
-        if (r.ParentId != id) continue;
+      // Through an index of the records by their folder, made once: a scan of the whole list per
+      // folder is quadratic in the image's folders.
+      if (!FChildren) FChildren.emplace(G.Image->Entries);
+      for (uint32_t index : FChildren->Children(id)) {
+        const TDirEntry& r = G.Image->Entries[index];
         TEntradaDir e;
         e.Name = std::string(r.NameBytes());
         e.IsFolder = r.IsFolder();
@@ -96,6 +99,7 @@ class TImageGameSource : public TBuildSource {
  private:
   TXBOX_FILESYSTEM& B;
   const TGame& G;
+  std::optional<xdvdfs::TChildIndex> FChildren;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 
 #include "platform/ByteOrder.h"
@@ -22,6 +23,20 @@ void TDirEntry::SetName(std::string_view bytes) {
 }
 
 namespace xdvdfs {
+
+TChildIndex::TChildIndex(const std::vector<TDirEntry>& entries) : FEntries(entries), FOrder(entries.size()) {
+  std::iota(FOrder.begin(), FOrder.end(), uint32_t{0});
+  std::stable_sort(FOrder.begin(), FOrder.end(),
+                   [&](uint32_t a, uint32_t b) { return entries[a].ParentId < entries[b].ParentId; });
+}
+
+std::span<const uint32_t> TChildIndex::Children(int32_t folderId) const {
+  const auto first = std::partition_point(FOrder.begin(), FOrder.end(),
+                                          [&](uint32_t i) { return FEntries[i].ParentId < folderId; });
+  const auto last =
+      std::partition_point(first, FOrder.end(), [&](uint32_t i) { return FEntries[i].ParentId == folderId; });
+  return {FOrder.data() + (first - FOrder.begin()), static_cast<size_t>(last - first)};
+}
 
 std::string SizeText(uint64_t bytes) {
   constexpr uint64_t MiB = 1 << 20;

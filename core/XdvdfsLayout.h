@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // One directory entry as read, plus where it sits in the tree. Made zero-filled, so `Name` is always
 // terminated even for a 255-byte name.
@@ -32,6 +33,20 @@ struct TDirEntry {
 };
 
 namespace xdvdfs {
+
+// The entries of a flat list (reading order, folder ids as the reader gives them) grouped by the
+// folder that holds them, each group in list order. Built once, it lets a walk over the tree look at
+// every entry once instead of scanning the whole list for every folder. The list must outlive it.
+class TChildIndex {
+ public:
+  explicit TChildIndex(const std::vector<TDirEntry>& entries);
+  // Positions in the list of the entries whose ParentId is `folderId`, in list order.
+  std::span<const uint32_t> Children(int32_t folderId) const;
+
+ private:
+  const std::vector<TDirEntry>& FEntries;
+  std::vector<uint32_t> FOrder;  // positions, sorted by ParentId, list order kept within one
+};
 
 inline constexpr uint32_t kSectorSize = 2048;
 inline constexpr uint64_t kDescriptorSector = 32;

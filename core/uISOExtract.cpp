@@ -264,7 +264,7 @@ struct TExtraction {
   TxISO& Iso;
   TCDROM* Drive;
   work::IWorkDisplay& Display;
-  std::unordered_map<int32_t, std::vector<size_t>> Children;
+  const TChildIndex Children;
   std::unordered_set<int32_t> OnPath;
   std::unordered_map<int32_t, const TxISO::TUnreadFolder*> Unread;
   const TxISO::TUnreadFolder* FirstUnread = nullptr;  // met in this run
@@ -277,13 +277,12 @@ struct TExtraction {
     }
     if (const auto u = Unread.find(FolderId); u != Unread.end() && !FirstUnread) FirstUnread = u->second;
     OnPath.insert(FolderId);
-    const auto found = Children.find(FolderId);
-    if (found != Children.end()) {
+    if (const std::span<const uint32_t> children = Children.Children(FolderId); !children.empty()) {
       // Local names made in this folder, and the stored names they came from: two entries that
       // become one name (equal bytes, or cp1252 bytes that read as the other's UTF-8) would
       // overwrite each other.
       std::unordered_map<std::string, std::string_view> made;
-      for (size_t index : found->second) {
+      for (uint32_t index : children) {
         const TDirEntry& e = Iso.Entries[index];
         const std::string name = EntryLocalName(e, Iso.ImageFile);
         const std::string path = (Target / name).string();
@@ -313,8 +312,7 @@ struct TExtraction {
 
 void TxISO::ExtractFolder(int32_t FolderId, const std::string& Target, TCDROM* Drive,
                           work::IWorkDisplay& Display) {
-  TExtraction run{*this, Drive, Display, {}, {}, {}};
-  for (size_t i = 0; i < Entries.size(); ++i) run.Children[Entries[i].ParentId].push_back(i);
+  TExtraction run{*this, Drive, Display, TChildIndex(Entries), {}, {}};
   for (const TUnreadFolder& u : UnreadFolders) run.Unread.emplace(u.FolderId, &u);
   run.Folder(FolderId, std::filesystem::path(Target));
   // What the walk could not read is missing from the target: the run cannot count as finished.

@@ -18,18 +18,32 @@ void CheckEntryNames(const std::vector<TDirEntry>& entries) {
   }
 }
 
-void BuildBoostList(const std::vector<TDirEntry>& entries, int32_t id, std::string path,
-                    std::vector<TBoostFile>& list) {
+namespace {
+
+void AppendFolder(const std::vector<TDirEntry>& entries, const xdvdfs::TChildIndex& index, int32_t id,
+                  std::string path, std::vector<TBoostFile>& list) {
   if (path.empty() || path.back() != '/') path.push_back('/');
   list.push_back({path, true, 0, 0});
-  for (const TDirEntry& e : entries)
-    if (e.ParentId == id && !e.IsFolder())
-      list.push_back({EntryName(e), false, int64_t(e.FileSize), int64_t(e.StartSector)});
-  for (const TDirEntry& e : entries) {
-    if (e.ParentId != id || !e.IsFolder()) continue;
-    // a folder without a table (id -1) gets its record and nothing below it
-    BuildBoostList(entries, e.FolderId, path + EntryName(e), list);
+  const std::span<const uint32_t> children = index.Children(id);
+  for (uint32_t i : children) {
+    const TDirEntry& e = entries[i];
+    if (!e.IsFolder()) list.push_back({EntryName(e), false, int64_t(e.FileSize), int64_t(e.StartSector)});
   }
+  for (uint32_t i : children) {
+    const TDirEntry& e = entries[i];
+    // a folder without a table (id -1) gets its record and nothing below it
+    if (e.IsFolder()) AppendFolder(entries, index, e.FolderId, path + EntryName(e), list);
+  }
+}
+
+}  // namespace
+
+void BuildBoostList(const std::vector<TDirEntry>& entries, int32_t id, std::string path,
+                    std::vector<TBoostFile>& list) {
+  // Folder by folder through an index of the records by their folder, not a scan of the whole list
+  // per folder: a list of many folders would take quadratic time before anything is sent.
+  const xdvdfs::TChildIndex index(entries);
+  AppendFolder(entries, index, id, std::move(path), list);
 }
 
 std::string BoostRecordLine(const TBoostFile& record) {

@@ -73,17 +73,18 @@ void TUploadEngine::UploadFolderJob(TFTPFileList& job) {
   ChangeDir(name, shown);
   if (FolderForm(FClient.RetrieveCurrentDir()) != LowerAscii(job.BoxDir + name + "/"))
     throw EZevroError("failed rootfolder");
-  UploadFolderTree(job, 0, folder);
+  UploadFolderTree(job, xdvdfs::TChildIndex(job.Entries()), 0, folder);
   job.SetStatus(Lang.Text("Finished"));
 }
 
-void TUploadEngine::UploadFolderTree(TFTPFileList& job, int32_t id, std::string dir) {
+void TUploadEngine::UploadFolderTree(TFTPFileList& job, const xdvdfs::TChildIndex& children, int32_t id,
+                                     std::string dir) {
   AbortPoint(job);
   dir = WithSlash(dir);
   const std::string level = LevelFolder(dir);
-  for (const TDirEntry& e : job.Entries()) {
+  for (uint32_t index : children.Children(id)) {
+    const TDirEntry& e = job.Entries()[index];
     FProgress.SetFileSize(e.FileSize);  // the record in hand, as the progress handler measures it
-    if (e.ParentId != id) continue;
     const std::string n = EntryName(e);
     if (e.IsFolder()) {
       ChangeDir(level);
@@ -92,7 +93,7 @@ void TUploadEngine::UploadFolderTree(TFTPFileList& job, int32_t id, std::string 
       ChangeDir(r);
       if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(LevelFolder(dir + n + "/")))
         throw EZevroError("Failed creating folder" + FBoxDir + n);
-      UploadFolderTree(job, e.FolderId, dir + n + "/");
+      UploadFolderTree(job, children, e.FolderId, dir + n + "/");
       continue;
     }
     if (LowerAscii(OnConsolePath(level, [&] { return FClient.RetrieveCurrentDir(); })) != LowerAscii(level)) {
@@ -116,16 +117,17 @@ void TUploadEngine::UploadImageJob(TFTPFileList& job) {
   ChangeDir(job.BoxDir);
   if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(job.BoxDir))
     throw EZevroError("Failed to retrieve" + job.BoxDir);
-  UploadImageTree(job, 0, job.BoxDir);
+  UploadImageTree(job, xdvdfs::TChildIndex(job.Entries()), 0, job.BoxDir);
   job.SetStatus(Lang.Text("Finished"));
 }
 
-void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string folder) {
+void TUploadEngine::UploadImageTree(TFTPFileList& job, const xdvdfs::TChildIndex& children, int32_t id,
+                                    std::string folder) {
   AbortPoint(job);
   folder = WithSlash(folder);
-  for (const TDirEntry& e : job.Entries()) {
+  for (uint32_t index : children.Children(id)) {
+    const TDirEntry& e = job.Entries()[index];
     FProgress.SetFileSize(e.FileSize);
-    if (e.ParentId != id) continue;
     const std::string n = EntryName(e);
     if (e.IsFolder()) {
       ChangeDir(folder);
@@ -134,7 +136,7 @@ void TUploadEngine::UploadImageTree(TFTPFileList& job, int32_t id, std::string f
       ChangeDir(x);
       if (FolderForm(FClient.RetrieveCurrentDir()) != FolderForm(x))
         throw EZevroError("Failed creating folder" + FBoxDir + n);
-      UploadImageTree(job, e.FolderId, x);  // a folder without a table (-1) has nothing below it
+      UploadImageTree(job, children, e.FolderId, x);  // a folder without a table (-1) has nothing below it
       continue;
     }
     FProgress.StartFile(n, folder + n, e.FileSize);

@@ -63,8 +63,11 @@ class TUploadEngine {
                    const std::function<std::size_t(std::size_t, char*, std::size_t, uint64_t)>& read);
   void InstallWorkHandler();
   void AbortPoint(TFTPFileList& job);
-  void UploadFolderTree(TFTPFileList& job, int32_t id, std::string dir);
-  void UploadImageTree(TFTPFileList& job, int32_t id, std::string folder);
+  // The records below folder `id`, found through `children` (an index of the job's records by their
+  // folder, built once per job) instead of a scan of the whole list per folder.
+  void UploadFolderTree(TFTPFileList& job, const xdvdfs::TChildIndex& children, int32_t id, std::string dir);
+  void UploadImageTree(TFTPFileList& job, const xdvdfs::TChildIndex& children, int32_t id,
+                       std::string folder);
   void UploadImageFile(TFTPFileList& job, const std::string& remote, uint64_t sector, uint64_t size);
   bool RemoteNameExists(std::string path);
   // `shown` is the console path an error names.

@@ -185,3 +185,21 @@ TEST(XdvdfsSectors, Arithmetic) {
   EXPECT_EQ(ReadableLength(8, 10, 10), 2u);
   EXPECT_EQ(ReadableLength(12, 10, 10), 0u);
 }
+
+// The walks over an image's entries take a folder's records from this index, in list order.
+TEST(XdvdfsChildIndex, GroupsByFolderInListOrder) {
+  std::vector<TDirEntry> entries(7);
+  const int32_t parents[] = {0, 1, 0, 2, 1, 0, 2};
+  for (size_t i = 0; i < entries.size(); ++i) entries[i].ParentId = parents[i];
+  const xdvdfs::TChildIndex index(entries);
+  auto of = [&](int32_t id) {
+    const auto span = index.Children(id);
+    return std::vector<uint32_t>(span.begin(), span.end());
+  };
+  EXPECT_EQ(of(0), (std::vector<uint32_t>{0, 2, 5}));
+  EXPECT_EQ(of(1), (std::vector<uint32_t>{1, 4}));
+  EXPECT_EQ(of(2), (std::vector<uint32_t>{3, 6}));
+  EXPECT_TRUE(of(-1).empty());  // a folder without a table holds nothing
+  EXPECT_TRUE(of(3).empty());
+  EXPECT_TRUE(xdvdfs::TChildIndex(std::vector<TDirEntry>{}).Children(0).empty());
+}
