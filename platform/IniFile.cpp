@@ -74,7 +74,6 @@ TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
   std::string data(size, '\0');
   data.resize(f.Read(data.data(), data.size()));
   if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
-  if (!IsValidUtf8(data)) data = Cp1252ToUtf8(data);
   size_t start = 0;
   std::string name;
   while (start < data.size()) {
@@ -85,6 +84,8 @@ TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
       line.pop_back();
       FCrlf = true;
     }
+    // Line by line, so one line in another code page changes no other.
+    if (!IsValidUtf8(line)) line = Cp1252ToUtf8(line);
     if (HeaderName(line, name)) {
       Block b;
       b.hasHeader = true;
@@ -135,7 +136,7 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
   if (i < 0) return def;
   std::string k, v;
   KeyLine(b->lines[size_t(i)], k, v);
-  return v;
+  return Utf8ToBytes(v);
 }
 
 bool TIniFile::ParseInt64(const std::string& text, int64_t& out) {
@@ -190,7 +191,9 @@ bool TIniFile::ReadBool(const std::string& section, const std::string& key, bool
 void TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
   const std::string sec = OneLine(Trim(section));
   const std::string k = OneLine(Trim(key));
-  const std::string line = k + "=" + OneLine(value);
+  // Bytes that are not UTF-8 (a path in another code page) are written in a form that reads back
+  // as the same bytes, so the file stays UTF-8.
+  const std::string line = k + "=" + OneLine(BytesToUtf8(value));
   Block* b = FindBlock(sec);
   if (!b) {
     Block& last = FBlocks.back();

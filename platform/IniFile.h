@@ -2,8 +2,10 @@
 // One INI file with the profile rules of the system's files: section and key names match without regard
 // to case (the first match wins), values are trimmed, lines starting with ";" are comments, a write
 // replaces a key in place or appends it to its section (or to a new section), and every other line stays.
-// CR LF and LF both read; a file that is not valid UTF-8 is read as cp1252; UTF-8 is written, with the
-// line ends the file had. Nothing reaches the disk before UpdateFile().
+// CR LF and LF both read; a line that is not valid UTF-8 is read as cp1252 (line by line, so one such
+// line changes no other); UTF-8 is written, with the line ends the file had. A value that is not
+// valid UTF-8 is written as private-use characters that read back as its bytes (BytesToUtf8).
+// Nothing reaches the disk before UpdateFile().
 #include <cstdint>
 #include <string>
 #include <unordered_map>

@@ -128,6 +128,51 @@ std::string ImageNameToLocal(std::string_view s) {
   return IsValidUtf8(s) ? std::string(s) : Cp1252ToUtf8(s);
 }
 
+namespace {
+
+constexpr char32_t kByteBase = 0xEF00;  // U+EF80..U+EFFF stand for the bytes 0x80..0xFF
+
+bool StandsForAByte(char32_t c) {
+  return c >= kByteBase + 0x80 && c <= kByteBase + 0xFF;
+}
+
+}  // namespace
+
+std::string BytesToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t at = i;
+    char32_t c;
+    if (DecodeUtf8(bytes, i, c) && !StandsForAByte(c)) {
+      out.append(bytes.substr(at, i - at));
+      continue;
+    }
+    // An invalid sequence moves on by one byte; a character of the escape range by all of its own.
+    if (i == at) i = at + 1;
+    for (size_t k = at; k < i; ++k) AppendUtf8(out, kByteBase + uint8_t(bytes[k]));
+  }
+  return out;
+}
+
+std::string Utf8ToBytes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t at = i;
+    char32_t c;
+    if (DecodeUtf8(text, i, c) && StandsForAByte(c)) {
+      out += char(c - kByteBase);
+    } else {
+      if (i == at) i = at + 1;  // not UTF-8 at all: kept as it is
+      out.append(text.substr(at, i - at));
+    }
+  }
+  return out;
+}
+
 std::string Utf16ToUtf8(std::u16string_view s) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {

@@ -16,6 +16,13 @@ std::string Utf8ToCp1252Lossy(std::string_view s);
 // A name read from a disc image as a local name: valid UTF-8 stays as it is, anything else is cp1252.
 std::string ImageNameToLocal(std::string_view s);
 
+// Any bytes (a Linux path need not be UTF-8) as valid UTF-8 that gives them back: valid UTF-8 stays,
+// every other byte becomes the private-use character U+EF00 + the byte, and so does every byte of a
+// character U+EF80..U+EFFF (which stand for bytes here), so that the way back is exact.
+std::string BytesToUtf8(std::string_view bytes);
+// The way back: every character U+EF80..U+EFFF becomes the byte 0x80..0xFF it stands for.
+std::string Utf8ToBytes(std::string_view text);
+
 // UTF-16 (little-endian when held in bytes). Unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view s);
 // nullopt when s is not valid UTF-8.

@@ -1,5 +1,6 @@
 #include "platform/IniFile.h"
 #include "platform/Errors.h"
+#include "platform/TextCodec.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -114,6 +115,36 @@ TEST(IniFile, KeepsCrLfAndWritesUtf8OverCp1252) {
   ini.WriteString("Français", "Start", "Démarrer");
   ini.UpdateFile();
   EXPECT_EQ(ReadWholeFile(path), "[Français]\r\nAbort=Arrêt\r\nStart=Démarrer\r\n");
+}
+
+// A path that is not valid UTF-8 (a file name in some older code page) changes no other line of
+// the file, and it comes back as the same bytes.
+TEST(IniFile, EncodingIsDecidedPerLineAndOddBytesComeBack) {
+  TTempDir dir;
+  const std::string odd = "/games/caf\xE9";                  // Latin-1 "é": not valid UTF-8
+  const std::string utf8 = "/games/Pok\xC3\xA9mon";          // "é" in UTF-8
+  const std::string escape = "/x/\xEE\xBE\x80\xEE\xBF\xBF";  // U+EF80 and U+EFFF as they stand
+  {
+    TIniFile ini(dir / "jobs.ejf");
+    ini.WriteString("Job1", "isoimage", odd);
+    ini.WriteString("Job2", "isoimage", utf8);
+    ini.WriteString("Job3", "isoimage", escape);
+    ini.UpdateFile();
+  }
+  const std::string written = ReadWholeFile(dir / "jobs.ejf");
+  EXPECT_TRUE(IsValidUtf8(written)) << written;
+  EXPECT_NE(written.find("isoimage=" + utf8 + "\n"), std::string::npos);
+  TIniFile back(dir / "jobs.ejf");
+  EXPECT_EQ(back.ReadString("Job1", "isoimage", ""), odd);
+  EXPECT_EQ(back.ReadString("Job2", "isoimage", ""), utf8);
+  EXPECT_EQ(back.ReadString("Job3", "isoimage", ""), escape);
+
+  // A file from elsewhere with one cp1252 line among UTF-8 ones: that line alone is cp1252.
+  const std::string mixed =
+      dir.Write("mixed.ini", "[Job1]\nisoimage=" + utf8 + "\n[Job2]\nisoimage=" + odd + "\n");
+  TIniFile m(mixed);
+  EXPECT_EQ(m.ReadString("Job1", "isoimage", ""), utf8);
+  EXPECT_EQ(m.ReadString("Job2", "isoimage", ""), "/games/caf\xC3\xA9");
 }
 
 TEST(IniFile, ValueCannotAddLines) {

@@ -28,7 +28,9 @@ TEST(TextCodec, Cp1252BothWays) {
 }
 
 TEST(TextCodec, Cp1252LossyMarksWhatTheCodePageLacks) {
-  EXPECT_EQ(Utf8ToCp1252Lossy("Café €5"), "Caf\xE9 \x80" "5");
+  EXPECT_EQ(Utf8ToCp1252Lossy("Café €5"),
+            "Caf\xE9 \x80"
+            "5");
   EXPECT_EQ(Utf8ToCp1252Lossy("日本 game"), "?? game");
   EXPECT_EQ(Utf8ToCp1252Lossy("a\xFFz\xC3"), "a?z?");
   EXPECT_EQ(Utf8ToCp1252Lossy("😀"), "?");
@@ -55,4 +57,25 @@ TEST(TextCodec, CaseFolding) {
   EXPECT_TRUE(SameTextNoCase("FRANÇAIS", "français"));
   EXPECT_FALSE(SameTextNoCase("×", "÷"));
   EXPECT_FALSE(SameTextNoCase("Deutsch", "Deutch"));
+}
+
+TEST(TextCodec, AnyBytesGoThroughUtf8AndBack) {
+  const std::string cases[] = {
+      "",
+      "plain",
+      "caf\xC3\xA9",  // valid UTF-8 stays as it is
+      "caf\xE9",
+      "\xFF\xFE",
+      "a\xC3",  // stray bytes, a sequence cut at the end
+      "\xEE\xBE\x80",
+      "x\xEE\xBF\xBFy\xE9",  // characters that stand for bytes, mixed
+      std::string("\x80\x00\x81", 3),
+  };
+  for (const std::string& bytes : cases) {
+    const std::string text = BytesToUtf8(bytes);
+    EXPECT_TRUE(IsValidUtf8(text)) << bytes;
+    EXPECT_EQ(Utf8ToBytes(text), bytes) << bytes;
+  }
+  EXPECT_EQ(BytesToUtf8("caf\xC3\xA9"), "caf\xC3\xA9");
+  EXPECT_EQ(BytesToUtf8("\xE9"), "\xEE\xBF\xA9");  // U+EFE9
 }
