@@ -81,8 +81,10 @@ std::string ProtectSecret(const AppPaths& paths, std::string_view secret) {
 
 std::string UnprotectSecret(const AppPaths& paths, std::string_view stored) {
   if (!IsProtectedSecret(stored)) return std::string(stored);
-  InitSodium();
   const std::string_view b64 = stored.substr(kMarker.size());
+  // The mark alone holds nothing (and the decoder must not get an empty buffer's null pointer).
+  if (b64.empty()) return {};
+  InitSodium();
   std::vector<unsigned char> box(b64.size());
   size_t len = 0;
   if (sodium_base642bin(box.data(), box.size(), b64.data(), b64.size(), nullptr, &len, nullptr,

@@ -35,6 +35,10 @@ TEST(Protect, ClearValueAndForeignOrDamagedValues) {
   damaged.back() = damaged.back() == 'A' ? 'B' : 'A';
   EXPECT_EQ(UnprotectSecret(pa, damaged), "");
   EXPECT_EQ(UnprotectSecret(pa, stored.substr(0, 10)), "");
+  // The mark with nothing after it (from "config.ini" at start): an empty password, and no empty
+  // buffer handed to the decoder (its data pointer would be null, which it must not get).
+  EXPECT_EQ(UnprotectSecret(pa, "zt1:"), "");
+  EXPECT_EQ(UnprotectSecret(pb, "zt1:"), "");
 }
 
 TEST(Protect, UnusableKeyIsAnErrorNotClearText) {
