@@ -88,6 +88,21 @@ bool ParseSize(std::string_view t, uint64_t& size) {
   return true;
 }
 
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// A listed date that is no date (month 99, 30 February, 25:00) is dropped: the item shows none
+// rather than a wrong one.
+void DropImpossibleDate(TFtpListItem& item, bool hourValid) {
+  const bool valid = hourValid && item.Year > 0 && item.Month >= 1 && item.Month <= 12 && item.Day >= 1 &&
+                     item.Day <= DaysInMonth(item.Year, item.Month) && item.Hour >= 0 && item.Hour <= 23 &&
+                     item.Minute >= 0 && item.Minute <= 59;
+  if (!valid) item.Year = item.Month = item.Day = item.Hour = item.Minute = 0;
+}
+
 bool ParseUnixLine(std::string_view line, TFtpListItem& item, int currentYear, int currentMonth) {
   auto tok = Tokens(line);
   if (tok.size() < 6) return false;
@@ -135,6 +150,7 @@ bool ParseUnixLine(std::string_view line, TFtpListItem& item, int currentYear, i
         item.Name.resize(arrow);
       }
     }
+    DropImpossibleDate(item, true);
     item.OwnerPermissions = std::string(perms.substr(1, 3));
     item.GroupPermissions = std::string(perms.substr(4, 3));
     item.OtherPermissions = std::string(perms.substr(7, 3));
@@ -172,12 +188,15 @@ bool ParseDosLine(std::string_view line, TFtpListItem& item) {
   int year = std::stoi(std::string(yy));
   item.Year = yy.size() == 4 ? year : (year < 70 ? 2000 + year : 1900 + year);
   int hour = std::stoi(std::string(time.substr(0, 2)));
+  // A 12-hour clock runs from 1 to 12.
+  const bool hourValid = ampm.empty() || (hour >= 1 && hour <= 12);
   if (!ampm.empty()) {
     bool pm = ampm[0] == 'P' || ampm[0] == 'p';
     hour = hour % 12 + (pm ? 12 : 0);
   }
   item.Hour = hour;
   item.Minute = std::stoi(std::string(time.substr(3, 2)));
+  DropImpossibleDate(item, hourValid);
   return true;
 }
 

@@ -35,7 +35,8 @@ struct TFtpListItem {
   std::string Name;
   uint64_t Size = 0;
   TFtpItemType ItemType = TFtpItemType::File;
-  // Modification time as local broken-down fields (Year 0 when the listing had no date).
+  // Modification time as local broken-down fields (all 0 when the listing had no date, or one that
+  // cannot be: month 99, 30 February, 25:00).
   int Year = 0, Month = 0, Day = 0, Hour = 0, Minute = 0;
   std::string OwnerPermissions, GroupPermissions, OtherPermissions;  // "rwx" triples, Unix listings
   std::string LinkTarget;

@@ -47,6 +47,41 @@ TEST(FtpListing, ParsesUnixAndDosLines) {
   }
 }
 
+// A date out of range is no date (shown empty), never a wrong one; the item itself is kept.
+TEST(FtpListing, DatesOutOfRangeAreEmpty) {
+  const char* bad[] = {
+      "99-99-99  99:99 <DIR> Game",
+      "13-01-26  10:00AM 5 month13",
+      "02-30-26  10:00AM 5 feb30",
+      "02-29-25  10:00AM 5 notleap",
+      "00-10-26  10:00AM 5 month0",
+      "12-21-26  13:00PM 5 pm13",
+      "12-21-26  00:30AM 5 am0",
+      "12-21-26  12:60AM 5 minute60",
+      "12-21-26  24:00 5 hour24",
+      "-rw-r--r-- 1 u g 5 Dec 32 00:50 day32",
+      "-rw-r--r-- 1 u g 5 Dec 00 00:50 day0",
+      "-rw-r--r-- 1 u g 5 Feb 30 2004 feb30",
+      "-rw-r--r-- 1 u g 5 Dec 21 25:00 hour25",
+      "-rw-r--r-- 1 u g 5 Dec 21 12:61 minute61",
+  };
+  for (const char* line : bad) {
+    SCOPED_TRACE(line);
+    TFtpListItem item;
+    ASSERT_TRUE(ParseFtpListLine(line, item, 2026));
+    EXPECT_FALSE(item.Name.empty());
+    EXPECT_EQ(item.Year, 0);
+    EXPECT_EQ(item.Month, 0);
+    EXPECT_EQ(item.Day, 0);
+    EXPECT_EQ(item.Hour, 0);
+    EXPECT_EQ(item.Minute, 0);
+  }
+  TFtpListItem leap;
+  ASSERT_TRUE(ParseFtpListLine("02-29-2004  11:59PM 5 leap", leap, 2026));
+  EXPECT_EQ(leap.Year * 10000 + leap.Month * 100 + leap.Day, 20040229);
+  EXPECT_EQ(leap.Hour, 23);
+}
+
 TEST(FtpListing, KeepsPermissionsAndLinkTarget) {
   TFtpListItem item;
   ASSERT_TRUE(ParseFtpListLine("lrwxr-x--- 1 u g 7 Jul 01 12:30 link -> /E/t", item, 2026));
