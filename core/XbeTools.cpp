@@ -171,6 +171,11 @@ bool IsPlausibleXbe(const std::string& path) {
   }
 }
 
+void RequireXbe(const std::string& path) {
+  auto f = TFileStream::OpenRead(path);
+  if (!CertificateOffset(FileView(f))) NotAnXbe(path);
+}
+
 void SetXbeTitle(const std::string& xbeFile, const std::string& newTitle, bool keepOriginal) {
   const auto units = Utf8ToUtf16(newTitle);
   if (!units) throw EZevroError("The title " + Quoted(newTitle) + " is not valid text");

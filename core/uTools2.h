@@ -56,6 +56,9 @@ std::string ReadXbeTitle(const std::string& path);
 std::string XbeTitleFromData(std::string_view data);
 // True when the file starts with "XBEH" and its certificate lies inside it.
 bool IsPlausibleXbe(const std::string& path);
+// Throws the file-open error when path cannot be read, and ""<path>" is not an executable of the
+// console" when it is not a plausible one.
+void RequireXbe(const std::string& path);
 
 // Writes newTitle (at most 40 UTF-16 code units, else refused before anything is written) into a copy
 // "renamed.xbe" beside xbeFile; unless keepOriginal, the copy then replaces xbeFile (by a rename, so the

@@ -1,5 +1,11 @@
 #include "app/tabs/TabParts.h"
 
+#include "app/seams/FileDialog.h"
+#include "app/widgets/PathEdit.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -8,6 +14,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
 
 namespace tabs {
 
@@ -108,6 +116,31 @@ void XbeForm(QWidget* sheet, const std::vector<std::pair<QLabel*, QWidget*>>& ro
   buttons->addWidget(action);
   outer->addLayout(buttons);
   outer->addStretch(1);
+}
+
+QString Trimmed(const QString& text) {
+  qsizetype begin = 0, end = text.size();
+  while (begin < end && text[begin].unicode() <= 0x20) ++begin;
+  while (end > begin && text[end - 1].unicode() <= 0x20) --end;
+  return text.mid(begin, end - begin);
+}
+
+void BrowseXbe(TFileDialog& dialog, QWidget* parent, TPathEdit* file, QLineEdit* title) {
+  if (!dialog.Execute(parent)) return;
+  const std::string path = dialog.FileName.toStdString();
+  RequireXbe(path);
+  const std::string text = ReadXbeTitle(path);
+  file->setText(dialog.FileName);
+  title->setText(QString::fromStdString(text));
+}
+
+std::string CheckedXbeFile(const TPathEdit* file) {
+  if (Trimmed(file->text()).isEmpty()) throw EZevroError(Lang.Text("Select an xbe-file"));
+  const std::string path = file->text().toStdString();
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec))
+    throw EZevroError(Quoted(path) + " " + Lang.Text("does not exists!"));
+  return path;
 }
 
 }  // namespace tabs

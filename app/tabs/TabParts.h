@@ -4,6 +4,7 @@
 #include "app/widgets/ListView.h"
 
 #include <QString>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,11 @@ class QCheckBox;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QLineEdit;
 class QVBoxLayout;
 class QWidget;
+class TFileDialog;
+class TPathEdit;
 
 namespace tabs {
 
@@ -49,6 +53,15 @@ QGroupBox* Summary(QWidget* parent, const char* name, const TLabelPairs& left, c
 // them on the right.
 void XbeForm(QWidget* sheet, const std::vector<std::pair<QLabel*, QWidget*>>& rows, QCheckBox* backup,
              QPushButton* action);
+
+// Text without the blanks and control characters around it.
+QString Trimmed(const QString& text);
+// The XBE tabs' browse: runs Dialog; on a choice checks that it is a console executable (else throws,
+// naming it, and both fields stay as they were), then shows the path in File and its title in Title.
+void BrowseXbe(TFileDialog& dialog, QWidget* parent, TPathEdit* file, QLineEdit* title);
+// The file field's text as the XBE commands take it, after their checks: "Select an xbe-file" when it
+// is blank, ""<path>" does not exists!" when no file stands there.
+std::string CheckedXbeFile(const TPathEdit* file);
 
 // True while Model still holds Job (a queue with Count and GetJob); the job itself is not read.
 template <class Model>

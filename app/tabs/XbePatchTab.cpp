@@ -1,13 +1,17 @@
 #include "app/tabs/XbePatchTab.h"
 
+#include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialog.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/PathEdit.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <filesystem>
 
 using namespace tabs;
 
@@ -26,4 +30,19 @@ TXbePatchTab::TXbePatchTab(TFileDialog& openXBEdialog, QWidget* parent)
   btnPatchApplyPatch = Button(this, "btnPatchApplyPatch", QStringLiteral("Apply patch"));
   XbeForm(this, {{lPatchXBEFile, cbePatchXBEFile}, {lPatchXBETitle, ePatchCurrentTitle}}, cbPatchBackup,
           btnPatchApplyPatch);
+  connect(cbePatchXBEFile, &TPathEdit::ButtonClicked, this, Guard([this] { cbePatchXBEFileButtonClick(); }));
+  connect(btnPatchApplyPatch, &QPushButton::clicked, this, Guard([this] { btnPatchApplyPatchClick(); }));
+}
+
+void TXbePatchTab::cbePatchXBEFileButtonClick() {
+  BrowseXbe(FOpenXBEdialog, this, cbePatchXBEFile, ePatchCurrentTitle);
+}
+
+void TXbePatchTab::btnPatchApplyPatchClick() {
+  const std::string file = CheckedXbeFile(cbePatchXBEFile);
+  const std::string copyName = cbPatchBackup->isChecked()
+                                   ? "Patched" + std::filesystem::path(file).filename().string()
+                                   : std::string();
+  PatchXbe(file, copyName);
+  ShowMessageBox(Lang.Text("Finished"), TMsgKind::Information, mbOK);
 }

@@ -15,6 +15,11 @@ class TXbePatchTab : public QWidget {
   // OpenXBEdialog is the window's open dialog, which the XBE tabs share with the job-file loading.
   explicit TXbePatchTab(TFileDialog& openXBEdialog, QWidget* parent = nullptr);
 
+  // Picks an executable and shows its title; one that is not a console executable is refused.
+  void cbePatchXBEFileButtonClick();
+  // Converts the typed or chosen file, in place or into "Patched" + its name beside it.
+  void btnPatchApplyPatchClick();
+
   TPathEdit* cbePatchXBEFile;
   QLineEdit* ePatchCurrentTitle;
   QCheckBox* cbPatchBackup;

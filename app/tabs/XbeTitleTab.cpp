@@ -1,13 +1,18 @@
 #include "app/tabs/XbeTitleTab.h"
 
+#include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialog.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/PathEdit.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <filesystem>
 
 using namespace tabs;
 
@@ -32,4 +37,24 @@ TXbeTitleTab::TXbeTitleTab(TFileDialog& openXBEdialog, QWidget* parent)
            {lRenameXBETitle, eRenameXBETitle},
            {lRenameXBENewTitle, eRenameXBENewTitle}},
           cbRenameXBEMakeBackup, btnRenameXBEEdit);
+  connect(ceRenameXBEFile, &TPathEdit::ButtonClicked, this, Guard([this] { ceRenameXBEFileButtonClick(); }));
+  connect(btnRenameXBEEdit, &QPushButton::clicked, this, Guard([this] { btnRenameXBEEditClick(); }));
+}
+
+void TXbeTitleTab::ceRenameXBEFileButtonClick() {
+  BrowseXbe(FOpenXBEdialog, this, ceRenameXBEFile, eRenameXBETitle);
+}
+
+void TXbeTitleTab::btnRenameXBEEditClick() {
+  const std::string file = CheckedXbeFile(ceRenameXBEFile);
+  const std::string newTitle = Trimmed(eRenameXBENewTitle->text()).toStdString();
+  if (newTitle.empty()) throw EZevroError(Lang.Text("Select a new xbe-title"));
+  const bool keep = cbRenameXBEMakeBackup->isChecked();
+  SetXbeTitle(file, newTitle, keep);
+  const std::filesystem::path written =
+      keep ? std::filesystem::path(file).parent_path() / "renamed.xbe" : std::filesystem::path(file);
+  const std::string readBack = ReadXbeTitle(written.string());
+  eRenameXBETitle->setText(QString::fromStdString(readBack));
+  if (readBack != newTitle) throw EZevroError(Lang.Text("Error!"));
+  ShowMessageBox(Lang.Text("Finished"), TMsgKind::Information, mbOK);
 }

@@ -15,6 +15,12 @@ class TXbeTitleTab : public QWidget {
   // OpenXBEdialog is the window's open dialog, which the XBE tabs share with the job-file loading.
   explicit TXbeTitleTab(TFileDialog& openXBEdialog, QWidget* parent = nullptr);
 
+  // Picks an executable and shows its title; one that is not a console executable is refused.
+  void ceRenameXBEFileButtonClick();
+  // Writes the new title into "renamed.xbe" beside the file (which then replaces the file unless a
+  // new file is wanted) and verifies it by reading it back.
+  void btnRenameXBEEditClick();
+
   TPathEdit* ceRenameXBEFile;
   QLineEdit *eRenameXBETitle, *eRenameXBENewTitle;
   QCheckBox* cbRenameXBEMakeBackup;

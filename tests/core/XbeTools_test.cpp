@@ -192,3 +192,24 @@ TEST(Xbe, PatchRefusals) {
   EXPECT_EQ(ReadWholeFile(good), MakeXbe(u"G"));
   EXPECT_THROW(PatchXbe(good, "no/such/dir/copy.xbe"), EZevroError);
 }
+
+TEST(Xbe, RequireXbeNamesWhatItRefuses) {
+  TTempDir dir;
+  const std::string good = dir.Write("good.xbe", MakeXbe(u"G"));
+  EXPECT_NO_THROW(RequireXbe(good));
+  struct Case {
+    std::string path, message;
+  };
+  const std::string text = dir.Write("text.xbe", std::string(100, 'a'));
+  const std::string badCert = dir.Write("cert.xbe", MakeTestXbe({u"X", 0x1000, 0x0FF0, 0, kEntry, kThunk}));
+  for (const Case& c : {Case{text, "\"" + text + "\" is not an executable of the console"},
+                        Case{badCert, "\"" + badCert + "\" is not an executable of the console"},
+                        Case{dir / "missing.xbe", "Cannot open file \"" + (dir / "missing.xbe") + "\". "}}) {
+    try {
+      RequireXbe(c.path);
+      ADD_FAILURE() << c.path;
+    } catch (const EZevroError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
