@@ -1,10 +1,22 @@
 #include "app/seams/FileDialog.h"
 
 bool TFileDialog::Execute(QWidget* parent) {
-  QString chosen = FKind == Open ? FileDialogs().OpenFile(parent, Filter, FilterIndex,
-                                                          FileName.isEmpty() ? InitialDir : FileName, Title)
-                                 : FileDialogs().SaveFile(parent, Filter, FilterIndex,
-                                                          FileName.isEmpty() ? InitialDir : FileName, Title);
+  const QString start = FileName.isEmpty() ? InitialDir : FileName;
+  QString chosen;
+  if (FKind == Open) {
+    chosen = FileDialogs().OpenFile(parent, Filter, FilterIndex, start, Title);
+  } else {
+    TSaveTypeHook hook{DefaultExt, {}};
+    if (OnTypeChange)
+      hook.OnTypeChange = [this](int filterIndex, QString& typedName, QString& defaultExt) {
+        FilterIndex = filterIndex;
+        DefaultExt = defaultExt;
+        OnTypeChange(typedName);
+        defaultExt = DefaultExt;
+      };
+    chosen = FileDialogs().SaveFileTyped(parent, Filter, FilterIndex, start, Title, hook);
+    DefaultExt = hook.DefaultExt;
+  }
   if (chosen.isEmpty()) return false;
   FileName = chosen;
   return true;

@@ -2,6 +2,7 @@
 #include "app/seams/FileDialogs.h"
 
 #include <QString>
+#include <functional>
 #include <utility>
 
 class QWidget;
@@ -19,6 +20,11 @@ class TFileDialog {
   QString FileName;
   QString InitialDir;
   QString Title;
+  // Save dialogs: added to a name typed without an extension (with its dot; empty: none).
+  QString DefaultExt;
+  // Save dialogs: runs while the dialog is open when the user picks another file type, with FilterIndex
+  // set to it; it may change the name typed now and DefaultExt.
+  std::function<void(QString& typedName)> OnTypeChange;
 
  private:
   Kind FKind;

@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStringList>
 
 namespace {
@@ -36,13 +37,17 @@ class TQtFileDialogs : public IFileDialogs {
                    const QString& caption) override {
     return Run(parent, filter, filterIndex, initialPath, caption, QFileDialog::AcceptSave);
   }
+  QString SaveFileTyped(QWidget* parent, const QString& filter, int& filterIndex, const QString& initialPath,
+                        const QString& caption, TSaveTypeHook& hook) override {
+    return Run(parent, filter, filterIndex, initialPath, caption, QFileDialog::AcceptSave, &hook);
+  }
   QString BrowseFolder(QWidget* parent, const QString& startDir, const QString& caption) override {
     return QFileDialog::getExistingDirectory(parent, caption, startDir);
   }
 
  private:
   static QString Run(QWidget* parent, const QString& filter, int& filterIndex, const QString& start,
-                     const QString& caption, QFileDialog::AcceptMode mode) {
+                     const QString& caption, QFileDialog::AcceptMode mode, TSaveTypeHook* hook = nullptr) {
     QFileDialog dlg(parent, caption);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -62,10 +67,31 @@ class TQtFileDialogs : public IFileDialogs {
         dlg.selectFile(info.fileName());
       }
     }
+    if (hook) Hook(dlg, entries, *hook);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     int chosen = entries.indexOf(dlg.selectedNameFilter());
     if (chosen >= 0) filterIndex = chosen + 1;
     return dlg.selectedFiles().first();
+  }
+
+  // The typed name is read from and written into Qt's own dialog, so it must be the widget one.
+  static void Hook(QFileDialog& dlg, const QStringList& entries, TSaveTypeHook& hook) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    const auto suffix = [&dlg, &hook] {
+      QString ext = hook.DefaultExt;
+      if (ext.startsWith(QLatin1Char('.'))) ext.remove(0, 1);
+      dlg.setDefaultSuffix(ext);
+    };
+    suffix();
+    if (!hook.OnTypeChange) return;
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg,
+                     [&dlg, &hook, entries, suffix](const QString& entry) {
+                       auto* nameEdit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                       QString typed = nameEdit ? nameEdit->text() : QString();
+                       hook.OnTypeChange(int(entries.indexOf(entry)) + 1, typed, hook.DefaultExt);
+                       suffix();
+                       if (nameEdit) nameEdit->setText(typed);
+                     });
   }
 };
 

@@ -265,7 +265,8 @@ void TfMain::FormCreate() {
   tabImageEditor->AttachIdleHook(*IdleHook);
   // 19. Empty undo and paste buffers.
   tabImageEditor->ClearBuffers();
-  // 20. The rubber-band selection comes with the picture editor's view.
+  // 20. The picture editor's view selects with a rubber band.
+  tabImageEditor->StartRubberBand();
   // 21.-22.
   DetectCDDrives();
   ApplyFTPSettings();

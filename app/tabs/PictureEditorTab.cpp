@@ -1,20 +1,37 @@
 #include "app/tabs/PictureEditorTab.h"
 
+#include "app/dialogs/ModalResult.h"
+#include "app/dialogs/fResize.h"
+#include "app/seams/CommandGuard.h"
 #include "app/seams/IdleHook.h"
 #include "app/tabs/TabParts.h"
+#include "app/widgets/PictureView.h"
 #include "app/widgets/PopupMenu.h"
 #include "app/widgets/UpDown.h"
+#include "core/uTools2.h"
+#include "picture/PictureQt.h"
+#include "platform/Errors.h"
+#include "platform/FileStream.h"
+#include "platform/NumberText.h"
+#include "platform/ReplacingFile.h"
 
+#include <QClipboard>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStringList>
 #include <QToolButton>
+#include <QTransform>
 #include <QVBoxLayout>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
 
 using namespace tabs;
 
@@ -86,16 +103,11 @@ TPictureEditorTab::TPictureEditorTab(QWidget* parent) : QWidget(parent) {
   tools->addStretch(1);
   body->addLayout(tools);
 
-  ImageSBox = Named(new QScrollArea(this), "ImageSBox");
+  ImageSBox = Named(new TPictureView(this), "ImageSBox");
   ImageSBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ImageSBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ImageSBox->setAlignment(Qt::AlignCenter);
   ImageSBox->viewport()->setCursor(Qt::CrossCursor);
-  ImageSBox->setContextMenuPolicy(Qt::CustomContextMenu);
-  ImageSBoxPicture = Named(new QLabel, "ImageSBoxPicture");
-  ImageSBoxPicture->setAlignment(Qt::AlignCenter);
-  ImageSBox->setWidget(ImageSBoxPicture);
-  ImageSBox->setWidgetResizable(true);
+  ImageSBox->SetZoomMode(TPictureView::zmFullPage);
   PopupMenu1->Attach(ImageSBox);
   body->addWidget(ImageSBox, 1);
   outer->addLayout(body, 1);
@@ -112,9 +124,69 @@ TPictureEditorTab::TPictureEditorTab(QWidget* parent) : QWidget(parent) {
     StatusBar1->addWidget(StatusPanels[i]);
   }
   outer->addWidget(StatusBar1);
+
+  // Each command runs guarded; the buttons are enabled afresh after it, whatever its end.
+  const auto command = [this](void (TPictureEditorTab::*handler)()) {
+    return [this, handler] {
+      Guarded([this, handler] { (this->*handler)(); });
+      if (FIdleHook) FIdleHook->Kick();
+    };
+  };
+  connect(btnOpen, &QToolButton::clicked, this, command(&TPictureEditorTab::btnOpenClick));
+  connect(btnSave, &QToolButton::clicked, this, command(&TPictureEditorTab::btnSaveClick));
+  connect(btnCopySelection, &QToolButton::clicked, this, command(&TPictureEditorTab::btnCopySelectionClick));
+  connect(btnPastetoSelection, &QToolButton::clicked, this,
+          command(&TPictureEditorTab::btnPastetoSelectionClick));
+  connect(btnCropToSelection, &QToolButton::clicked, this,
+          command(&TPictureEditorTab::btnCropToSelectionClick));
+  connect(btnUndo, &QToolButton::clicked, this, command(&TPictureEditorTab::btnUndoClick));
+  connect(btnConverttopng, &QToolButton::clicked, this, command(&TPictureEditorTab::btnConverttopngClick));
+  connect(btnResize, &QToolButton::clicked, this, command(&TPictureEditorTab::btnResizeClick));
+  connect(btnRotate, &QToolButton::clicked, this, command(&TPictureEditorTab::btnRotateClick));
+  const std::pair<QAction*, TPictureView::TZoomMode> modes[] = {{mnuActualSize, TPictureView::zmActualSize},
+                                                                {mnuFullpage, TPictureView::zmFullPage},
+                                                                {mnuFittopage, TPictureView::zmFitToPage},
+                                                                {mnuFitWidth, TPictureView::zmFitWidth},
+                                                                {mnuFitHeigth, TPictureView::zmFitHeight}};
+  for (const auto& [item, mode] : modes)
+    connect(item, &QAction::triggered, this, [this, mode = mode] { ImageSBox->SetZoomMode(mode); });
+  connect(ZoomEdit, &QLineEdit::textChanged, this, Guard([this] { ZoomEditChange(); }));
+  // Once the typing is done the field shows the zoom in effect (a value held in range).
+  connect(ZoomEdit, &QLineEdit::editingFinished, this, [this] {
+    FZoomFromEdit = false;
+    ImageSBoxZoomChange(ImageSBox->Zoom());
+  });
+  connect(ImageSBox, &TPictureView::ZoomChanged, this, [this](double zoom) { ImageSBoxZoomChange(zoom); });
+  connect(ImageSBox, &TPictureView::SelectionChanged, this, [this] {
+    if (FIdleHook) FIdleHook->Kick();
+  });
+  SavePictureDialog1.OnTypeChange = [this](QString& typedName) { SavePictureDialog1TypeChange(typedName); };
 }
 
 namespace {
+
+using zt::picture::TPicture;
+
+// A new picture may hold this many pixels, as many as the picture layer decodes at most.
+constexpr int64_t kMaxPixels = int64_t(10000) * 10000;
+
+// The extension of a path's file name with its dot, as written (the picture layer's rule, case kept);
+// empty when it has none.
+QString ExtensionOf(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString ChangeFileExt(const QString& path, const QString& extension) {
+  const QString old = ExtensionOf(path);
+  return path.left(path.size() - old.size()) + extension;
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
 
 // A picture-dialog filter: every format first under one entry, then one entry per format.
 QString PictureFilter(bool writing) {
@@ -145,6 +217,257 @@ void TPictureEditorTab::ClearBuffers() {
 }
 
 void TPictureEditorTab::AttachIdleHook(TIdleHook& hook) {
-  // The enabling sets OnIdle when the tab's commands exist.
   FIdleHook = &hook;
+  hook.OnIdle = [this] { ApplicationIdle(); };
+}
+
+void TPictureEditorTab::StartRubberBand() {
+  ImageSBox->SetRubberBandActive(true);
+}
+
+QString TPictureEditorTab::NextFilterPart(const QString& filter, int& position) {
+  if (position < 1 || position > filter.size()) return {};
+  const qsizetype from = position - 1;
+  const qsizetype bar = filter.indexOf(QLatin1Char('|'), from);
+  if (bar < 0) {
+    position = int(filter.size()) + 1;
+    return filter.mid(from);
+  }
+  position = int(bar) + 2;
+  return filter.mid(from, bar - from);
+}
+
+TPicture TPictureEditorTab::Picture() const {
+  return zt::picture::FromQImage(ImageSBox->Picture());
+}
+
+void TPictureEditorTab::SetPicture(const TPicture& picture) {
+  ImageSBox->SetPicture(zt::picture::ToQImage(picture));
+}
+
+QString TPictureEditorTab::Format() const {
+  return StatusPanels[2]->text();
+}
+
+void TPictureEditorTab::ShowSize(const char* separator) {
+  const QImage& p = ImageSBox->Picture();
+  StatusPanels[0]->setText(QString::number(p.width()) + QLatin1String(separator) +
+                           QString::number(p.height()));
+}
+
+void TPictureEditorTab::ShowEncodedSize(size_t bytes) {
+  const auto kb = static_cast<int64_t>(std::llround(double(bytes) / 1024));
+  StatusPanels[1]->setText(QString::fromStdString(FormatThousands(kb)) + QStringLiteral(" kb"));
+}
+
+void TPictureEditorTab::ShowPictureEncodedSize() {
+  const zt::picture::TPictureFormat* format = zt::picture::FindPictureFormat(Format().toStdString());
+  if (format && format->CanWrite)
+    ShowEncodedSize(Picture().Encode(format->Extension).size());
+  else
+    StatusPanels[1]->clear();
+}
+
+void TPictureEditorTab::Repaint() {
+  ImageSBox->viewport()->update();
+}
+
+void TPictureEditorTab::btnOpenClick() {
+  if (OpenPictureDialog1.Execute(this)) {
+    const std::string path = OpenPictureDialog1.FileName.toStdString();
+    const std::string bytes = TFileStream::ReadAll(path);
+    const std::string extension = zt::picture::PictureExtension(path);
+    TPicture picture = TPicture::Decode(bytes, extension, path);
+    // Only a picture that could be read takes the editor's file name.
+    FPictureFile = path;
+    ImageSBox->ClearSelection();
+    SetPicture(picture);
+    ShowEncodedSize(bytes.size());
+    StatusPanels[2]->setText(QString::fromStdString(extension));
+  }
+  ShowSize(" x ");
+  const QString file = QString::fromStdString(FPictureFile);
+  QString name = QFileInfo(file).fileName();
+  const QString extension = ExtensionOf(file);
+  if (!extension.isEmpty()) {
+    const qsizetype at = name.indexOf(extension);
+    if (at >= 0) name.remove(at, extension.size());
+  }
+  StatusPanels[3]->setText(name);
+  ImageSBox->SetZoomMode(TPictureView::zmFullPage);
+  Repaint();
+}
+
+void TPictureEditorTab::btnSaveClick() {
+  const QString format = Format();
+  SavePictureDialog1.FileName = ChangeFileExt(QString::fromStdString(FPictureFile), format);
+  if (!format.isEmpty()) {
+    const QString& filter = SavePictureDialog1.Filter;
+    QStringList parts;
+    for (int position = 1; position <= filter.size();) parts << NextFilterPart(filter, position);
+    // No entry of the format (one that can only be read): the entry of every format.
+    SavePictureDialog1.FilterIndex = 1;
+    for (int i = 1; 2 * i <= parts.size(); ++i) {
+      QString pattern = parts[2 * i - 1];
+      const qsizetype star = pattern.indexOf(QLatin1Char('*'));
+      if (star >= 0) pattern.remove(star, 1);
+      if (pattern.compare(format, Qt::CaseInsensitive) == 0) {
+        SavePictureDialog1.FilterIndex = i;
+        SavePictureDialog1.DefaultExt = pattern;
+        break;
+      }
+    }
+  }
+  if (!SavePictureDialog1.Execute(this)) {
+    Repaint();
+    return;
+  }
+  const std::string path = SavePictureDialog1.FileName.toStdString();
+  if (FileExists(path) && ShowMessageBox(Quoted(path) + " already exists overwrite?", TMsgKind::Confirmation,
+                                         mbYes | mbNo) != idYes)
+    return;
+  // Encoded first, then written beside the file and put in its place: a failure leaves the old file.
+  const std::string bytes = Picture().Encode(zt::picture::PictureExtension(path));
+  TReplacingFile out = TReplacingFile::Create(path);
+  out.Stream().Write(bytes.data(), bytes.size());
+  out.Commit();
+  Repaint();
+}
+
+void TPictureEditorTab::SavePictureDialog1TypeChange(QString& typedName) {
+  QString pattern = FilterPattern(SavePictureDialog1.Filter, SavePictureDialog1.FilterIndex);
+  if (pattern.contains(QLatin1Char(';'))) return;
+  const qsizetype star = pattern.indexOf(QLatin1Char('*'));
+  if (star >= 0) pattern.remove(star, 1);
+  SavePictureDialog1.DefaultExt = pattern;
+  if (!typedName.isEmpty()) typedName = ChangeFileExt(typedName, pattern);
+}
+
+void TPictureEditorTab::btnCopySelectionClick() {
+  const QImage region = ImageSBox->SelectedRegion();
+  QGuiApplication::clipboard()->setImage(region);
+  // The same pixels the clipboard got, without a round trip through another program's copy.
+  FPastePicture = zt::picture::FromQImage(region);
+  Repaint();
+}
+
+void TPictureEditorTab::btnPastetoSelectionClick() {
+  if (FPastePicture.Empty()) return;
+  FUndoPicture = Picture();
+  ImageSBox->DrawIntoSelection(zt::picture::ToQImage(FPastePicture));
+  Repaint();
+}
+
+void TPictureEditorTab::btnCropToSelectionClick() {
+  FUndoPicture = Picture();
+  ImageSBox->CropToSelection();
+  ShowPictureEncodedSize();
+  ShowSize(" : ");
+  Repaint();
+}
+
+void TPictureEditorTab::btnResizeClick() {
+  const TPicture picture = Picture();
+  int height = picture.Height(), width = picture.Width();
+  const int result = ShowResizeDialog(height, width, window());
+  if (result == mrOk && height == picture.Height() && width == picture.Width()) return;
+  if (result == mrOk) {
+    const auto refuse = [&] {
+      throw EZevroError("A picture cannot be resized to " + std::to_string(width) + " x " +
+                        std::to_string(height));
+    };
+    if (width < 1 || height < 1 || int64_t(width) * height > kMaxPixels) refuse();
+    QImage resized =
+        zt::picture::ToQImage(picture).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Qt gives an empty picture when the pixels cannot be had.
+    if (resized.isNull()) refuse();
+    FUndoPicture = picture;
+    SetPicture(zt::picture::FromQImage(std::move(resized)));
+    ShowPictureEncodedSize();
+    ShowSize(" x ");
+    FUndoStream.clear();
+    FUndoFormat.clear();
+  }
+  Repaint();
+}
+
+void TPictureEditorTab::btnRotateClick() {
+  FUndoPicture = Picture();
+  double angle = 90.0;
+  if (rb90degree->isChecked())
+    angle = 90.0;
+  else if (rb180degree->isChecked())
+    angle = 180.0;
+  else if (rb270degree->isChecked())
+    angle = 270.0;
+  // Quarter turns clockwise, as the picture is seen; exact, without resampling.
+  SetPicture(
+      zt::picture::FromQImage(zt::picture::ToQImage(FUndoPicture).transformed(QTransform().rotate(angle))));
+  Repaint();
+  ShowSize(" x ");
+}
+
+void TPictureEditorTab::btnConverttopngClick() {
+  FUndoPicture = Picture();
+  FUndoFormat = Format().toStdString();
+  // A format the picture layer only reads keeps no encoding; Undo then restores the picture itself.
+  const zt::picture::TPictureFormat* format = zt::picture::FindPictureFormat(FUndoFormat);
+  FUndoStream = format && format->CanWrite ? FUndoPicture.Encode(FUndoFormat) : std::string();
+  const std::string png = FUndoPicture.EncodePng();
+  SetPicture(TPicture::Decode(png, ".png", FPictureFile));
+  ShowEncodedSize(png.size());
+  ShowSize(" : ");
+  StatusPanels[2]->setText(QStringLiteral(".png"));
+  Repaint();
+}
+
+void TPictureEditorTab::btnUndoClick() {
+  if (!FUndoStream.empty()) {
+    SetPicture(TPicture::Decode(FUndoStream, FUndoFormat, FPictureFile));
+    ShowEncodedSize(FUndoStream.size());
+    ShowSize(" : ");
+    if (!FUndoFormat.empty()) StatusPanels[2]->setText(QString::fromStdString(FUndoFormat));
+    FUndoFormat.clear();
+    FUndoStream.clear();
+    FUndoPicture = TPicture();
+  } else if (!FUndoPicture.Empty()) {
+    SetPicture(FUndoPicture);
+    FUndoPicture = TPicture();
+    if (!FUndoFormat.empty()) StatusPanels[2]->setText(QString::fromStdString(FUndoFormat));
+    FUndoFormat.clear();
+    ShowPictureEncodedSize();
+    ShowSize(" : ");
+  }
+  Repaint();
+}
+
+void TPictureEditorTab::ZoomEditChange() {
+  bool whole = false;
+  const int percent = ZoomEdit->text().toInt(&whole);
+  // The field's own text stays while it drives the zoom, so typing is not overwritten halfway.
+  FZoomFromEdit = true;
+  try {
+    ImageSBox->SetZoomPercent(whole ? percent : 100);
+  } catch (...) {
+    FZoomFromEdit = false;
+    throw;
+  }
+  FZoomFromEdit = false;
+}
+
+void TPictureEditorTab::ImageSBoxZoomChange(double zoom) {
+  if (FZoomFromEdit) return;
+  const QSignalBlocker detached(ZoomEdit);
+  ZoomEdit->setText(QString::number(static_cast<int>(RoundHalfEven(zoom))));
+}
+
+void TPictureEditorTab::ApplicationIdle() {
+  btnSave->setEnabled(!ImageSBox->Picture().isNull());
+  btnResize->setEnabled(btnSave->isEnabled());
+  btnRotate->setEnabled(btnSave->isEnabled());
+  btnConverttopng->setEnabled(btnSave->isEnabled() && Format() != QStringLiteral(".png"));
+  btnCopySelection->setEnabled(ImageSBox->RubberBandActive() && ImageSBox->HasSelection());
+  btnPastetoSelection->setEnabled(btnCopySelection->isEnabled());
+  btnCropToSelection->setEnabled(btnCopySelection->isEnabled());
+  btnUndo->setEnabled(!FUndoPicture.Empty());
 }

@@ -40,12 +40,6 @@ std::string QtEncode(const QImage& image, const char* format, int quality = -1) 
   return data.toStdString();
 }
 
-// The smallest GIF: one transparent pixel.
-const std::string kOnePixelGif(
-    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00\x21\xf9\x04\x01\x00\x00\x00\x00"
-    "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-    43);
-
 }  // namespace
 
 // A missing image plugin must fail here rather than silently drop a format.

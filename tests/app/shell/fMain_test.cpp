@@ -4,6 +4,7 @@
 #include "support/QtTestMain.h"
 #include "support/TempDir.h"
 
+#include "app/seams/IdleHook.h"
 #include "app/shell/CaptionTable.h"
 #include "app/shell/fMain.h"
 #include "app/tabs/CreationTab.h"
@@ -19,6 +20,7 @@
 #include "app/tabs/XbeTitleTab.h"
 #include "app/widgets/ListView.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/PictureView.h"
 #include "app/widgets/PopupMenu.h"
 #include "app/widgets/UpDown.h"
 #include "core/XDFSMakerUnit.h"
@@ -301,6 +303,9 @@ class TMainWindowTest : public QObject {
     QVERIFY(w->tabImageEditor->rb90degree->isChecked());
     QCOMPARE(w->tabImageEditor->ZoomEdit->text(), QStringLiteral("100"));
     QCOMPARE(w->tabImageEditor->ZoomEdit->maxLength(), 3);
+    // From the start the editor enables its buttons on idle, and its view selects with a rubber band.
+    QVERIFY(w->tabImageEditor->ImageSBox->RubberBandActive());
+    QVERIFY(w->IdleHook->OnIdle);
     QVERIFY(!w->tabFTPExplore->btnFTPExpDisconnect->isEnabled());
     w->PageControl->setCurrentWidget(w->tabFTPExplore);
     w->grab();
