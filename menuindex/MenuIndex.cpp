@@ -27,7 +27,6 @@ void PutWord(std::string& out, std::uint32_t v) {
 
 // Field sizes beyond the four texts: 11 words, the NULs, "\default.xbe", "sshot\", "q-vorden".
 constexpr std::uint64_t kRecordFixed = 78;
-constexpr std::size_t kHeaderSize = 24;
 constexpr std::size_t kReservedSize = 256;
 
 }  // namespace

@@ -210,7 +210,8 @@ std::vector<TSgNode> AssignAspiAddresses(std::vector<TSgNode> nodes) {
   std::vector<TSgNode> out;
   bool taken[8][8][8] = {};
   std::map<std::pair<int, int>, int> rank;
-  for (auto& [key, n] : byAddr) {  // the map keeps kernel order
+  for (auto& entry : byAddr) {  // the map keeps kernel order
+    TSgNode& n = entry.second;  // a plain reference: the lambda below captures it
     if (n.Type != 5 || (n.SgPath.empty() && n.SrPath.empty())) continue;
     auto bus = std::make_pair(n.Host, n.Channel);
     if (!rank.count(bus)) rank.emplace(bus, int(rank.size()));
