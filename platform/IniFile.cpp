@@ -56,6 +56,12 @@ std::string OneLine(const std::string& value) {
   return v;
 }
 
+// How section and key names match: trimmed, without regard to case, and with line breaks as the blanks
+// a write turns them into, so a name read from the file is written back where it was read.
+std::string MatchName(const std::string& name) {
+  return FoldCase(OneLine(Trim(name)));
+}
+
 }  // namespace
 
 TIniFile TIniFile::Fresh(std::string path) {
@@ -90,7 +96,7 @@ TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
       Block b;
       b.hasHeader = true;
       b.name = name;
-      b.folded = FoldCase(name);
+      b.folded = MatchName(name);
       b.lines.push_back(std::move(line));
       FBlocks.push_back(std::move(b));
     } else {
@@ -108,7 +114,7 @@ void TIniFile::Reindex() {
 }
 
 const TIniFile::Block* TIniFile::FindBlock(const std::string& section) const {
-  const auto it = FFirst.find(FoldCase(Trim(section)));
+  const auto it = FFirst.find(MatchName(section));
   return it == FFirst.end() ? nullptr : &FBlocks[it->second];
 }
 
@@ -120,10 +126,10 @@ namespace {
 
 // The line of key in a block (the header is line 0), or -1.
 long KeyIndex(const std::vector<std::string>& lines, const std::string& key) {
-  const std::string want = FoldCase(Trim(key));
+  const std::string want = MatchName(key);
   std::string k, v;
   for (size_t i = 1; i < lines.size(); ++i)
-    if (KeyLine(lines[i], k, v) && k.size() == want.size() && FoldCase(k) == want) return long(i);
+    if (KeyLine(lines[i], k, v) && k.size() == want.size() && MatchName(k) == want) return long(i);
   return -1;
 }
 
@@ -201,7 +207,7 @@ void TIniFile::WriteString(const std::string& section, const std::string& key, c
     Block nb;
     nb.hasHeader = true;
     nb.name = sec;
-    nb.folded = FoldCase(sec);
+    nb.folded = MatchName(sec);
     nb.lines = {"[" + sec + "]", line};
     FBlocks.push_back(std::move(nb));
     FFirst.emplace(FBlocks.back().folded, FBlocks.size() - 1);
@@ -262,7 +268,7 @@ std::vector<std::string> TIniFile::ReadSectionKeys(const std::string& section) c
 }
 
 void TIniFile::EraseSection(const std::string& section) {
-  const std::string f = FoldCase(Trim(section));
+  const std::string f = MatchName(section);
   const auto gone = std::remove_if(FBlocks.begin() + 1, FBlocks.end(),
                                    [&](const Block& b) { return b.hasHeader && b.folded == f; });
   if (gone == FBlocks.end()) return;

@@ -157,6 +157,20 @@ TEST(IniFile, ValueCannotAddLines) {
   EXPECT_EQ(back.ReadString("Job1", "Title", ""), "Game  [Job2] Title=forged");
 }
 
+TEST(IniFile, NamesWithALoneCarriageReturnAreWrittenWhereTheyWereRead) {
+  // Writes turn line breaks in names into blanks; the lookups must match the names read likewise.
+  TTempDir dir;
+  const std::string path = dir.Write("cr.ini", "[A\rB]\nK\rey=1\n");
+  TIniFile ini(path);
+  const std::string section = ini.ReadSections().at(0), key = ini.ReadSectionKeys(section).at(0);
+  ini.WriteString(section, key, "2");
+  ini.UpdateFile();
+  TIniFile back(path);
+  EXPECT_EQ(back.ReadSections(), std::vector<std::string>{section});
+  EXPECT_EQ(back.ReadString(section, key, ""), "2");
+  EXPECT_EQ(back.ReadString("A B", "K ey", ""), "2");
+}
+
 TEST(IniFile, EraseAndDelete) {
   TTempDir dir;
   const std::string path = dir.Write("e.ini", "[Job1]\nA=1\nB=2\n[Jobcount]\nCount=1\n[JOB1]\nC=3\n");
