@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench clean fuzz fuzz-configure fuzz-check test-asan
 
 all: build
 
@@ -19,6 +19,29 @@ run: build
 
 test: build
 	@bash scripts/run-tests $(BUILD) $(JOBS)
+
+# The fuzz targets under clang with ASan and UBSan, each run for FUZZ_SECONDS (FUZZ_TARGETS: a few only).
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+fuzz-configure: deps
+	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZT_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-configure
+	@bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
+
+# The clang build of the libraries and fuzz targets, and each target once over its corpus under the
+# sanitizers: cheap enough for every CI run.
+fuzz-check: fuzz-configure
+	@cd $(FUZZ_BUILD) && ctest -L fuzz -j $(JOBS) --output-on-failure --no-tests=error
+
+# The whole test suite built with ASan and UBSan.
+ASAN_BUILD ?= build-asan
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DZT_SANITIZE=ON >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@bash scripts/run-tests $(ASAN_BUILD) $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target bench
