@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     builder.AddGame(game, "", "");
     builder.SetSource(root);
-    if (!builder.CreateImage(out, root, false)) return 0;
   } catch (const EZevroError&) {
     return 0;
   }
+  if (!builder.CreateImage(out, root, false).IsFinished()) return 0;
   // The project refuses a game file that is no disc image before any build.
   const TxISO& source = *builder.Games.GetGame(0)->Image;
   if (!source.Valid) return 0;
