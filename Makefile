@@ -20,16 +20,18 @@ run: build
 test: build
 	@bash scripts/run-tests $(BUILD) $(JOBS)
 
-# The fuzz targets under clang with ASan and UBSan, each run for FUZZ_SECONDS (FUZZ_TARGETS: a few only).
+# The fuzz targets under clang with ASan and UBSan, each run for FUZZ_SECONDS or FUZZ_RUNS executions
+# (FUZZ_TARGETS: a few only).
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= -1
 FUZZ_TARGETS ?=
 fuzz-configure: deps
 	@CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DZT_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
 
 fuzz: fuzz-configure
-	@bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
+	@FUZZ_RUNS=$(FUZZ_RUNS) bash scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 # The clang build of the libraries and fuzz targets, and each target once over its corpus under the
 # sanitizers: cheap enough for every CI run.

@@ -121,6 +121,12 @@ uint64_t TreeEntries(const std::string& path) {
   return n;
 }
 
+std::string AsSaved(std::string value) {
+  for (char& c : value)
+    if (c == '\r' || c == '\n') c = ' ';
+  return value;
+}
+
 void QuietMessageBoxes() {
   static TQuietBox box;
   InstallMessageBoxUI(&box);

@@ -32,6 +32,9 @@ uint64_t TreeBytes(const std::string& path);
 // Files and folders below path.
 uint64_t TreeEntries(const std::string& path);
 
+// A value as an INI file saves it: each line break becomes a blank.
+std::string AsSaved(std::string value);
+
 // Installs a message box that answers with the safe button and shows nothing.
 void QuietMessageBoxes();
 // Moves the process into a network of its own with only a loopback interface, so nothing a fuzzed

@@ -6,6 +6,16 @@
 
 namespace {
 
+// The settings as saving them keeps them: line breaks inside values become blanks.
+TConfig AsSaved(TConfig c) {
+  // The password is saved protected, so it keeps every byte.
+  for (std::string* s : {&c.FTP.Host, &c.FTP.Username, &c.FTP.DefaultXboxDir, &c.Multigame.Theme,
+                         &c.Multigame.Skin, &c.Multigame.DiscSize, &c.Multigame.ImageDir, &c.Language})
+    *s = fuzz::AsSaved(*s);
+  for (std::string& theme : c.Themes) theme = fuzz::AsSaved(theme);
+  return c;
+}
+
 bool Same(const TConfig& a, const TConfig& b) {
   return a.FTP.Host == b.FTP.Host && a.FTP.Username == b.FTP.Username && a.FTP.Password == b.FTP.Password &&
          a.FTP.DefaultXboxDir == b.FTP.DefaultXboxDir && a.FTP.PassiveMode == b.FTP.PassiveMode &&
@@ -35,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteConfig(paths, cfg);
   TConfig again;
   ReadConfig(paths, again);
-  FUZZ_CHECK(Same(cfg, again));
+  FUZZ_CHECK(Same(AsSaved(cfg), again));
   return 0;
 }

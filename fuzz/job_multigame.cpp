@@ -5,17 +5,6 @@
 #include "multigame/uMultigame.h"
 #include "platform/Errors.h"
 
-namespace {
-
-// A saved value holds no line break: the INI layer writes each as a blank.
-std::string Saved(std::string value) {
-  for (char& c : value)
-    if (c == '\r' || c == '\n') c = ' ';
-  return value;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::PrepareSandbox();
   return 0;
@@ -41,11 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uMultigame::TGameHolder again;
   again.LoadFromFile(fuzz::At("again.mjf"));
   FUZZ_CHECK(again.Count() == project.Count() && again.DiscSizeMB == project.DiscSizeMB &&
-             again.Skin == Saved(project.Skin));
+             again.Skin == fuzz::AsSaved(project.Skin));
   for (int i = 0; i < project.Count(); ++i) {
     const auto &a = project.GetGame(i), &b = again.GetGame(i);
-    FUZZ_CHECK(Saved(a.MenuName) == b.MenuName && Saved(a.Description) == b.Description &&
-               Saved(a.GamePath) == b.GamePath && Saved(a.Picture) == b.Picture);
+    FUZZ_CHECK(fuzz::AsSaved(a.MenuName) == b.MenuName && fuzz::AsSaved(a.Description) == b.Description &&
+               fuzz::AsSaved(a.GamePath) == b.GamePath && fuzz::AsSaved(a.Picture) == b.Picture);
   }
   return 0;
 }
