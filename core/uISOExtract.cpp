@@ -126,7 +126,7 @@ void TxISO::Open(const std::string& File) {
           table.resize(image.PRead(table.data(), table.size(), at));
           return table;
         },
-        d->RootSector, d->RootSize);
+        d->RootSector, d->RootSize, imageSize);
     if (const TDirEntry* xbe = TitleEntry()) {
       const uint64_t at = SectorOffset(xbe->StartSector);
       // Bounded by the entry: bytes past its end belong to other files and count as zero.
@@ -149,8 +149,10 @@ struct TWalk {
   TxISO& Iso;
   const TxISO::TTableReader& ReadTable;
   const TTreeLimits& Limits;
+  uint64_t SourceBytes = 0;  // what the source holds; 0: not known
   int64_t Counter = 0;
   uint64_t Claimed = 0;  // table bytes asked for, read or not
+  uint64_t Listed = 0;   // table bytes read and file bytes the source holds, of the entries listed
   int FailedReads = 0;
   bool Stopped = false;
   std::unordered_set<uint32_t> Seen;  // table sectors read in this walk
@@ -159,6 +161,14 @@ struct TWalk {
     std::string Path;
   };
   std::vector<TLevel> Levels;  // the folders whose tables are being read, from the root down
+
+  // Counts bytes of the source as listed; false when the listed bytes pass what the source holds
+  // (files that share their data, tables that lie over one another).
+  bool List(uint64_t bytes) {
+    Listed += bytes;
+    return SourceBytes == 0 || Listed <= SourceBytes;
+  }
+  static constexpr const char* kMoreThanTheSource = "its tables and files come to more than the image holds";
 
   void Unread(int32_t id, const std::string& path, std::string reason) {
     Iso.UnreadFolders.push_back({id, path, std::move(reason)});
@@ -185,6 +195,7 @@ struct TWalk {
     Seen.insert(Sector);
     const std::vector<uint8_t> table = ReadTable(Sector, wanted);
     if (table.size() < wanted) ++FailedReads;  // a short table still gives what it holds
+    if (!List(table.size())) return Stop(id, path, kMoreThanTheSource);
     if (Size > wanted) Unread(id, path, "its table is larger than " + SizeText(Limits.OneTable));
     Levels.push_back({id, path});
     const int64_t sectors = SectorsFor(wanted);
@@ -217,6 +228,11 @@ struct TWalk {
               Table(e->StartSector, e->FileSize, e->FolderId, sub);
           }
         } else {
+          if (!List(SourceBytes ? ReadableLength(SectorOffset(e->StartSector), e->FileSize, SourceBytes)
+                                : 0)) {
+            Stop(id, path, kMoreThanTheSource);
+            break;
+          }
           Iso.TotalSize += e->FileSize;
           ++Iso.FileCount;
           Iso.Entries.push_back(*e);
@@ -230,9 +246,10 @@ struct TWalk {
 
 }  // namespace
 
-void TxISO::WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize) {
+void TxISO::WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize,
+                     uint64_t SourceBytes) {
   UnreadFolders.clear();
-  TWalk walk{*this, ReadTable, Limits};
+  TWalk walk{*this, ReadTable, Limits, SourceBytes};
   walk.Table(RootSector, RootSize, 0, "");
 }
 

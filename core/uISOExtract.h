@@ -102,8 +102,11 @@ class TxISO {
   // in a walk (a second folder pointing at it, an ancestor among them, is not entered), a folder
   // deeper than the limit is not entered, a table is read up to its own limit; the walk stops when
   // the entries or the tables of the tree pass their limits (an unreadable table counts its stated
-  // size) or after too many tables could not be read. Each such folder goes into UnreadFolders.
-  void WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize);
+  // size), when what it listed (the tables read and the files' data) comes to more than the
+  // SourceBytes the source holds (0: not known), or after too many tables could not be read. Each such
+  // folder goes into UnreadFolders.
+  void WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_t RootSize,
+                uint64_t SourceBytes = 0);
   // The first root entry named "default.xbe" (letters a-z folded), or null.
   const TDirEntry* TitleEntry() const;
   // The title of an executable from its first bytes (bytes not given count as zero).

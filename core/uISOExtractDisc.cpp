@@ -36,6 +36,19 @@ bool ReadBlocks(TCDROM& drive, TDiscAddress a, int64_t block, int64_t count, uin
   return true;
 }
 
+// The bytes of the disc from image sector 0 on, as its capacity gives them; 0 when the drive does not
+// say. Bounds what a walk of the disc may list.
+uint64_t DiscBytes(TCDROM& drive, TDiscAddress a, int64_t shift) {
+  TCapacity capacity;
+  try {
+    if (!drive.ReadCapacity(a.HostAdapter, a.TargetId, a.Lun, 0, capacity)) return 0;
+  } catch (const EZevroError&) {
+    return 0;
+  }
+  const int64_t blocks = int64_t(capacity.LastLBA) + 1 - shift;
+  return blocks > 0 ? uint64_t(blocks) * kSectorSize : 0;
+}
+
 }  // namespace
 
 bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive) {
@@ -73,7 +86,7 @@ bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive) {
         table.resize(Size);
         return table;
       },
-      d->RootSector, d->RootSize);
+      d->RootSector, d->RootSize, DiscBytes(*Drive, at, shift));
   SourceKind = 0;
   if (const TDirEntry* xbe = TitleEntry()) {
     // At most 16 blocks, fewer for a shorter executable, so one that ends the disc still reads.

@@ -115,10 +115,16 @@ int TImageSgSys::Ioctl(int, unsigned long request, void* arg) {
   h.resid = 0;
   h.sb_len_wr = 0;
   const uint8_t op = h.cmdp[0];
+  const uint64_t blocks = FFirst + (FImage.size() + 2047) / 2048;
+  if (op == 0x25 && h.dxfer_len >= 8) {  // READ CAPACITY
+    StoreBE32(static_cast<uint8_t*>(h.dxferp), uint32_t(blocks - 1));
+    StoreBE32(static_cast<uint8_t*>(h.dxferp) + 4, 2048);
+    h.resid = int(h.dxfer_len - 8);
+    return 0;
+  }
   if (op != 0xA8 && op != 0x28) return 0;
   const uint64_t lba = LoadBE32(h.cmdp + 2);
   const uint64_t count = op == 0xA8 ? LoadBE32(h.cmdp + 6) : LoadBE16(h.cmdp + 7);
-  const uint64_t blocks = FFirst + (FImage.size() + 2047) / 2048;
   if (lba + count > blocks || count * 2048 > h.dxfer_len) {
     h.status = 0x02;  // CHECK CONDITION
     h.driver_status = 0x08;

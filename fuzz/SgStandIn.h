@@ -33,7 +33,8 @@ class TInputSgSys : public ISgSys {
 
 // A drive with a disc: READ(12) and READ(10) answer with the blocks of `image` placed from block
 // `firstBlock` on (zeros before it); a block past the disc ends the command with ILLEGAL REQUEST,
-// LBA out of range, as a drive does. Every other command completes with no data.
+// LBA out of range, as a drive does. READ CAPACITY gives the disc's size; every other command
+// completes with no data.
 class TImageSgSys : public ISgSys {
  public:
   TImageSgSys(std::string_view image, uint64_t firstBlock) : FImage(image), FFirst(firstBlock) {}

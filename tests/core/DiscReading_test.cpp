@@ -11,6 +11,7 @@
 #include "drive/CDROM.h"
 #include "platform/ByteOrder.h"
 #include "support/AspiVirtual.h"
+#include "support/ImageFixture.h"
 #include "support/RecordingDisplay.h"
 #include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
@@ -132,13 +133,18 @@ TEST(DiscReading, BothLayoutsOpenAndExtractLikeTheImage) {
       EXPECT_EQ(iso.Entries[i].ParentId, fromImage.Entries[i].ParentId);
     }
     // Every read is a READ(12) at the disc's blocks: the first probe at 198176, then (burned
-    // only) 32, and on a pressed disc nothing below the game area.
+    // only) 32, and on a pressed disc nothing below the game area. One READ CAPACITY sizes the disc.
     ASSERT_GE(d.V->Requests.size(), 2u);
     EXPECT_EQ(Lba(d.V->Requests[0]), 198176u);
     if (!pressed) {
       EXPECT_EQ(Lba(d.V->Requests[1]), 32u);
     }
+    int capacities = 0;
     for (const TVirtualRequest& r : d.V->Requests) {
+      if (r.CDB[0] == 0x25) {
+        ++capacities;
+        continue;
+      }
       EXPECT_EQ(r.CDB[0], 0xA8);
       EXPECT_LE(r.DataLength, 32u * 2048);
       EXPECT_EQ(r.TimeOut, 240000u);
@@ -146,6 +152,7 @@ TEST(DiscReading, BothLayoutsOpenAndExtractLikeTheImage) {
         EXPECT_GE(Lba(r), 198144u + 32);
       }
     }
+    EXPECT_EQ(capacities, 1);
 
     TBlocks blocks;
     const std::string out = tmp / (pressed ? "pressed" : "burned");
@@ -244,6 +251,25 @@ TEST(DiscReading, UnreadableTablesAndTitle) {
   ASSERT_GT(mediaId, 0);
   for (const TDirEntry& e : iso.Entries) EXPECT_NE(e.ParentId, mediaId);
   EXPECT_EQ(iso.FileCount, 4);  // the root's files are all there
+}
+
+// As for an image file, what the walk lists cannot pass what the disc holds: 100 files that share one
+// extent are not all listed, in either layout.
+TEST(DiscReading, FilesSharingTheirDataAreBoundByTheDisc) {
+  std::vector<TEntryDef> files;
+  for (int i = 0; i < 100; ++i) files.push_back({"f" + std::to_string(i), 0x20, 40, 8192});
+  TImageFixture img(44);
+  img.Descriptor(33, img.Table(33, files));
+  TTempDir tmp("shared");
+  const std::string image = img.Save(tmp / "shared.iso");
+  for (TVirtualLayout layout : {TVirtualLayout::Burned, TVirtualLayout::Pressed}) {
+    TDisc d = Serve(image, layout);
+    TxISO iso;
+    ASSERT_TRUE(iso.OpenDisc(0, 0, 0, d.CD.get()));
+    EXPECT_EQ(iso.FileCount, 10);
+    ASSERT_EQ(iso.UnreadFolders.size(), 1u);
+    EXPECT_EQ(iso.UnreadFolders[0].Reason, "its tables and files come to more than the image holds");
+  }
 }
 
 TEST(DiscReading, CyclicTreeEnds) {

@@ -295,6 +295,52 @@ TEST(Reader, ATableIsWalkedOnceInAWalk) {
   EXPECT_EQ(iso.UnreadFolders.back().Path, "b");
 }
 
+// No image holds more than its own bytes: files that share their data, or tables that lie over one
+// another, would list (and extract, build or send) far more than the image. The walk stops where what
+// it listed passes the image's size and names the folder.
+TEST(Reader, WhatTheWalkListsIsBoundByTheImage) {
+  {
+    // 100 files sharing one extent of 8 KiB: the data of 100 files from an image of 84 KiB.
+    std::vector<TEntryDef> files;
+    for (int i = 0; i < 100; ++i) files.push_back({"f" + std::to_string(i), 0x20, 40, 8192});
+    TImageFixture img(44);
+    img.Descriptor(33, img.Table(33, files));
+    TxISO iso = OpenFixture(img, "shared-data.iso");
+    ASSERT_TRUE(iso.Valid);
+    EXPECT_EQ(iso.FileCount, 10);  // 10 * 8 KiB of the 84 KiB that are left after the tables
+    EXPECT_LE(uint64_t(iso.TotalSize), img.Bytes.size());
+    EXPECT_EQ(Cuts(iso),
+              (std::vector<std::string>{": its tables and files come to more than the image holds"}));
+  }
+  {
+    // Twenty tables, each one sector after the last and reaching to the end, each with a folder that
+    // points at the next: each table lists the entries of all that follow it again.
+    const int n = 20;
+    TImageFixture img(33 + n);
+    for (int k = 0; k < n; ++k) {
+      std::vector<TEntryDef> entries{{"next", 0x10, uint32_t(34 + k), uint32_t(2048 * (n - 1 - k))}};
+      for (int j = 0; j < 60; ++j) entries.push_back({"f" + std::to_string(j), 0x20, 0, 0});
+      img.Table(33 + k, entries);
+    }
+    img.Descriptor(33, 2048 * n);
+    TxISO iso = OpenFixture(img, "tables-over-tables.iso");
+    ASSERT_TRUE(iso.Valid);
+    EXPECT_LE(iso.Entries.size() * 16, img.Bytes.size());
+    ASSERT_FALSE(iso.UnreadFolders.empty());
+    EXPECT_EQ(iso.UnreadFolders.front().Reason, "its tables and files come to more than the image holds");
+  }
+  {
+    // A cut image: the file past the cut counts only what is there, so the walk lists it whole.
+    TImageFixture img =
+        WriteTree({File("a.bin", std::string(5000, 'a')), File("b.bin", std::string(5000, 'b'))});
+    img.Bytes.resize(img.Bytes.size() - 4000);
+    TxISO iso = OpenFixture(img, "cut.iso");
+    ASSERT_TRUE(iso.Valid);
+    EXPECT_EQ(iso.FileCount, 2);
+    EXPECT_TRUE(iso.UnreadFolders.empty());
+  }
+}
+
 // Tables that cannot be read cost their stated size against the walk's budget, and after a bounded
 // number of them the walk gives up (a crafted disc would otherwise cost a drive command each).
 TEST(Reader, FailedTableReadsCountAndEndTheWalk) {
