@@ -152,7 +152,7 @@ void TcISOHolder::LoadFromFile(const std::string& fileName) {
   const int count = jobfile::JobCount(ini);
   if (count == 0) throw EZevroError("There are no jobs in this file");
   jobfile::ForEachJob(count, [&](const std::string& section) {
-    AddJob(ini.ReadString(section, "source", ""), ini.ReadString(section, "targetdir", ""),
-           ini.ReadString(section, "isoname", ""), !ini.ReadBool(section, "local", true));
+    AddJob(jobfile::ReadPath(ini, section, "source"), jobfile::ReadPath(ini, section, "targetdir"),
+           jobfile::ReadPath(ini, section, "isoname"), !ini.ReadBool(section, "local", true));
   });
 }

@@ -113,9 +113,9 @@ void TxISOHolder::LoadFromFile(const std::string& FileName) {
   if (n <= 0) throw EZevroError("No job's in the jobfile");
   jobfile::ForEachJob(n, [&](const std::string& section) {
     auto job = std::make_unique<TxISO>();
-    job->Open(ini.ReadString(section, "isoimage", ""));
+    job->Open(jobfile::ReadPath(ini, section, "isoimage"));
     RefuseInvalid(*job);
-    job->SetTarget(ini.ReadString(section, "targetfolder", ""));
+    job->SetTarget(jobfile::ReadPath(ini, section, "targetfolder"));
     AddJob(std::move(job));
   });
 }

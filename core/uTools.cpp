@@ -1,5 +1,6 @@
 #include "core/uTools.h"
 
+#include "core/XdvdfsLayout.h"
 #include "core/uLanguage.h"
 #include "platform/Errors.h"
 
@@ -37,7 +38,7 @@ bool ListFolder(const std::string& dir, std::vector<std::string>& names, int& er
 
 // Counts what the image builder stores: files and links to files as files, folders (never through
 // a link) as folders; links to folders, links that lead nowhere, pipes, sockets and devices not.
-void CountFolder(const std::string& dir, bool recurse, TDirectoryInfo& info) {
+void CountFolder(const std::string& dir, bool recurse, TDirectoryInfo& info, int depth) {
   std::vector<std::string> names;
   int err = 0;
   if (!ListFolder(dir, names, err)) CannotRead(dir, err);
@@ -50,12 +51,16 @@ void CountFolder(const std::string& dir, bool recurse, TDirectoryInfo& info) {
       CannotRead(p, errno);
     }
     if (S_ISLNK(st.st_mode) && (::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) continue;
+    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
+    // Deeper than an image may hold: a walk that would otherwise follow a path that names itself.
+    if (depth > xdvdfs::kMaxTreeDepth)
+      throw EZevroError(Quoted(dir) + " lies deeper than " + std::to_string(xdvdfs::kMaxTreeDepth) +
+                        " folders");
     if (S_ISDIR(st.st_mode) && recurse) {
-      CountFolder(p, recurse, info);
+      CountFolder(p, recurse, info, depth + 1);
       ++info.Folders;
       continue;
     }
-    if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;
     ++info.Files;
     if (S_ISREG(st.st_mode)) info.Size += st.st_size;
   }
@@ -87,7 +92,7 @@ void GetDirectoryInfo(const std::string& path, bool recurse, TDirectoryInfo& inf
   info = TDirectoryInfo{};
   info.Path = fs::absolute(path, ec).lexically_normal().string();
   if (info.Path.size() > 1 && info.Path.back() == '/') info.Path.pop_back();
-  CountFolder(info.Path, recurse, info);
+  CountFolder(info.Path, recurse, info, 0);
 }
 
 void ClearFolder(const std::string& path, bool removeFolder) {

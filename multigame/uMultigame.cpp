@@ -208,7 +208,7 @@ void TGameHolder::LoadFromFile(const std::string& fileName) {
   SetDiscSizeMB(ini.ReadInteger("Multigame", "Disksize", 0));
   jobfile::ForEachJob(count, [&](const std::string& section) {
     AddGame(ini.ReadString(section, "name", ""), ini.ReadString(section, "discription", ""),
-            ini.ReadString(section, "gamefolder", ""), ini.ReadString(section, "image", ""));
+            jobfile::ReadPath(ini, section, "gamefolder"), jobfile::ReadPath(ini, section, "image"));
   });
 }
 

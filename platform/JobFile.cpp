@@ -1,9 +1,21 @@
 #include "platform/JobFile.h"
 
+#include "platform/Errors.h"
+
 namespace jobfile {
 
 int JobCount(const TIniFile& ini) {
   return ini.ReadInteger("Jobcount", "count", 0);
+}
+
+std::string ReadPath(const TIniFile& ini, const std::string& section, const std::string& key,
+                     const std::string& def) {
+  std::string value = ini.ReadString(section, key, def);
+  for (const char c : value)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+      throw EZevroError(Quoted(ini.FileName()) + ": the value of " + Quoted(key) + " in [" + section +
+                        "] holds a control character, which a path may not");
+  return value;
 }
 
 void ForEachJob(int count, const std::function<void(const std::string& section)>& readJob) {

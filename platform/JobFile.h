@@ -11,6 +11,11 @@ namespace jobfile {
 
 // The number of jobs the file names ([Jobcount] count; 0 when missing or no number).
 int JobCount(const TIniFile& ini);
+// The value of a key that holds a path (or a file or folder name), or def when it is missing. A
+// value with a control character (a NUL, which the system would cut the path at) is refused:
+// ""<file>": the value of "<key>" in [<section>] holds a control character, which a path may not".
+std::string ReadPath(const TIniFile& ini, const std::string& section, const std::string& key,
+                     const std::string& def = "");
 // Calls readJob with "Job1" to "Job<count>", in order.
 void ForEachJob(int count, const std::function<void(const std::string& section)>& readJob);
 

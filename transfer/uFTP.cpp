@@ -20,7 +20,6 @@ std::string Quoted(const std::string& text, std::string_view englishKey) {
   return "\"" + text + "\" " + Lang.Text(englishKey);
 }
 
-
 // The folder's names in name order (an unreadable folder gives none).
 std::vector<std::string> FolderNames(const std::string& dir) {
   std::vector<std::string> names;
@@ -74,8 +73,9 @@ void TFTPFileList::SetPath(const std::string& path) {
 }
 
 // Depth first; a folder's id is the counter on entry. Names beginning with "." are skipped with all
-// below them; links to folders and anything that is neither file nor folder are not sent either.
-void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter) {
+// below them; links to folders and anything that is neither file nor folder are not sent either. A
+// folder that holds something deeper than an image may go stops the walk.
+void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter, int depth) {
   const int32_t id = static_cast<int32_t>(counter);
   std::string base = dir;
   if (base.empty() || base.back() != '/') base += '/';
@@ -87,6 +87,9 @@ void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter) {
     if (::lstat(full.c_str(), &lst) != 0 || ::stat(full.c_str(), &st) != 0) continue;
     bool folder = S_ISDIR(st.st_mode);
     if (folder ? S_ISLNK(lst.st_mode) : !S_ISREG(st.st_mode)) continue;
+    if (depth > xdvdfs::kMaxTreeDepth)
+      throw EZevroError(Quoted(dir) + " lies deeper than " + std::to_string(xdvdfs::kMaxTreeDepth) +
+                        " folders");
     if (!folder && static_cast<uint64_t>(st.st_size) >= k4GiB) {
       throw EZevroError("\"" + full + "\" is 4 GiB or larger and cannot be sent to the console");
     }
@@ -100,7 +103,7 @@ void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter) {
       e.FolderId = static_cast<int32_t>(counter);
     }
     AddEntry(e);
-    if (folder) ScanFolder(full, counter);
+    if (folder) ScanFolder(full, counter, depth + 1);
   }
 }
 
@@ -192,7 +195,7 @@ void TFTPFileListHolder::LoadFromFile(const std::string& fileName) {
   if (count <= 0) throw EZevroError("No job's in the jobfile");
   jobfile::ForEachJob(count, [&](const std::string& section) {
     uint8_t kind = ini.ReadInteger(section, "iso", 0) != 0 ? 1 : 0;
-    MakeJob(kind, ini.ReadString(section, "File", ""), ini.ReadString(section, "boxdir", ""));
+    MakeJob(kind, jobfile::ReadPath(ini, section, "File"), jobfile::ReadPath(ini, section, "boxdir"));
   });
 }
 

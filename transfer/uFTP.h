@@ -48,7 +48,7 @@ class TFTPFileList {
   void SetFolderCount(int32_t count) { FolderCount = count; }
 
   // The builders behind SetPath.
-  void ScanFolder(const std::string& dir, int64_t& counter);
+  void ScanFolder(const std::string& dir, int64_t& counter, int depth = 0);
   bool ReadImage(const std::string& image);
 
  private:

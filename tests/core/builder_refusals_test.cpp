@@ -55,7 +55,10 @@ TEST(BuilderLimits, DepthIsTheReadersLimit) {
 
   const std::string deepest = Chain(tmp / "deep", xdvdfs::kMaxTreeDepth + 1);
   TRecordingBuilder refused;
-  const work::TWorkOutcome o = refused.Build(tmp / "deep", tmp / "deep.iso");
+  // Measuring the source stops at the same depth.
+  EXPECT_EQ(ErrorOf([&] { refused.B.SetSource(tmp / "deep"); }),
+            "\"" + deepest + "\" lies deeper than 255 folders");
+  const work::TWorkOutcome o = refused.Create(tmp / "deep.iso", tmp / "deep", false);
   ASSERT_TRUE(Failed(o));
   EXPECT_EQ(o.Message, "\"" + deepest + "\" lies deeper than 255 folders; a disc image holds no deeper tree");
   EXPECT_FALSE(fs::exists(tmp / "deep.iso"));

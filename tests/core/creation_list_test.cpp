@@ -201,6 +201,15 @@ TEST_F(CreationList, JobFileEdges) {
   tmp.Write("negative.cjf", "[Jobcount]\ncount=-2\n");
   EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(tmp / "negative.cjf"); }), "");
   EXPECT_EQ(list.Count(), 1u);
+
+  // A local source cut by a NUL would be measured as its parent at every level, for ever.
+  tmp.Write("nul.cjf", "[Jobcount]\ncount=1\n[Job1]\nisoname=z\ntargetdir=/vol/d\nlocal=1\nsource=" +
+                           tmp / "src" + std::string(1, '\0') + "x\n");
+  EXPECT_EQ(ErrorOf([&] { list.LoadFromFile(tmp / "nul.cjf"); }),
+            "\"" + tmp / "nul.cjf" +
+                "\": the value of \"source\" in [Job1] holds a control character, which a "
+                "path may not");
+  EXPECT_EQ(list.Count(), 1u);
 }
 
 TEST_F(CreationList, UnmeasurableSourceIsRefused) {

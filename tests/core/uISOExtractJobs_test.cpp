@@ -192,6 +192,16 @@ TEST_F(Jobs, JobFiles) {
     EXPECT_EQ(list.GetJob(0)->Title, "One");
   }
 
+  // A path that holds a control character is refused naming the file and the key.
+  WriteWholeFile(dir / "nul.ejf",
+                 "[Jobcount]\nCount=1\n[Job1]\nisoimage=" + img1 + "\ntargetfolder=/t\x01x\n");
+  TxISOHolder refused(&Volumes);
+  EXPECT_EQ(
+      ErrorOf([&] { refused.LoadFromFile((dir / "nul.ejf").string()); }),
+      "\"" + (dir / "nul.ejf").string() +
+          "\": the value of \"targetfolder\" in [Job1] holds a control character, which a path may not");
+  EXPECT_EQ(refused.Count(), 0);
+
   // Saving two jobs over a file of five: the file holds the two and nothing of the five.
   const fs::path five = dir / "five.ejf";
   std::string old = "[Jobcount]\nCount=5\n";

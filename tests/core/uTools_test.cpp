@@ -1,6 +1,8 @@
+#include "core/XdvdfsLayout.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
+#include "support/ErrorOf.h"
 #include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
 
@@ -72,6 +74,20 @@ TEST(Tools, GetDirectoryInfoCountsWithoutMovingTheCurrentFolder) {
     EXPECT_EQ(std::string(e.what()), "I/O error " + std::to_string(ENOENT) + ": \"" + (dir / "nothing") +
                                          "\" cannot be read. " + SystemErrorText(ENOENT));
   }
+}
+
+// The walk stops at the depth an image may have, naming the folder, whatever the path it is given.
+TEST(Tools, GetDirectoryInfoStopsAtADepthBound) {
+  TTempDir dir;
+  std::string deep = dir / "top";
+  for (int i = 0; i < xdvdfs::kMaxTreeDepth; ++i) deep += "/d";
+  std::filesystem::create_directories(deep + "/d");
+  TDirectoryInfo info;
+  GetDirectoryInfo(dir / "top", true, info);  // the folder 256 levels down is empty: as in an image
+  EXPECT_EQ(info.Folders, xdvdfs::kMaxTreeDepth + 1);
+  std::filesystem::create_directories(deep + "/d/d");
+  EXPECT_EQ(ErrorOf([&] { GetDirectoryInfo(dir / "top", true, info); }),
+            "\"" + deep + "/d\" lies deeper than 255 folders");
 }
 
 TEST(Tools, ClearFolderDeletesOnlyTheFilesDirectlyInIt) {

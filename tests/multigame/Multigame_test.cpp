@@ -384,6 +384,15 @@ TEST(JobFile, FailingLoadKeepsTheGamesBeforeIt) {
   EXPECT_EQ(ErrorOf([&] { h.LoadFromFile(dir / "p.mjf"); }), "\"" + dir / "gone" + "\" does not exists!");
   EXPECT_EQ(Names(h), std::vector<std::string>{"A"});
 
+  // A game folder cut by a NUL would be measured as its parent at every level, for ever.
+  dir.Write("nul.mjf", "[Jobcount]\ncount=1\n[Job1]\nname=N\ngamefolder=" + a + std::string(1, '\0') + "x\n");
+  TGameHolder cut;
+  EXPECT_EQ(ErrorOf([&] { cut.LoadFromFile(dir / "nul.mjf"); }),
+            "\"" + dir / "nul.mjf" +
+                "\": the value of \"gamefolder\" in [Job1] holds a control character, which "
+                "a path may not");
+  EXPECT_EQ(cut.Count(), 0);
+
   dir.Write("q.mjf",
             "[Jobcount]\ncount=1\n[Multigame]\nThemeSkin=Green\nDisksize=200\n[Job1]\nname=A\ngamefolder=" +
                 a + "\n");

@@ -45,9 +45,9 @@ TEST(JobFile, AShorterListLeavesNoStaleSection) {
   jobfile::ForEachJob(jobfile::JobCount(ini),
                       [&](const std::string& s) { read.push_back(ini.ReadString(s, "value", "")); });
   EXPECT_EQ(read, (std::vector<std::string>{"first", "second"}));
-  EXPECT_EQ(
-      ReadWholeFile(file),
-      "[Jobcount]\ncount=2\n\n[Multigame]\nThemeSkin=Default\n\n[Job1]\nvalue=first\n\n[Job2]\nvalue=second\n");
+  EXPECT_EQ(ReadWholeFile(file),
+            "[Jobcount]\ncount=2\n\n[Multigame]\nThemeSkin=Default\n\n[Job1]\nvalue=first\n\n[Job2]\nvalue="
+            "second\n");
 
   // An empty list is a file that names no job; the count key keeps the list's spelling.
   WriteJobs(file, {}, "Count");
@@ -107,4 +107,30 @@ TEST(ReplacingFile, WriteWholeReplacesOnlyWhenComplete) {
   EXPECT_THROW(TReplacingFile::WriteWhole(dir / "folder.png", "x"), EZevroError);
   EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.png"));
   EXPECT_EQ(Leftovers(dir.Path()), (std::vector<std::string>{"folder.png", "menu.png"}));
+}
+
+// A path from a job file that holds a control character is refused when the file is read, naming
+// the file and the key: cut at a NUL by the system, a folder path would name its own parent over and
+// over.
+TEST(JobFile, APathWithAControlCharacterIsRefused) {
+  TTempDir dir("jobs-paths");
+  std::string content = "[Job1]\nFile=/ok/path\n";
+  content += std::string("nul=/a\0b\n", 9);
+  content +=
+      "bell=/a\ab\ndel=/a\x7F"
+      "b\nkept=/caf\xC3\xA9 b\n";
+  const std::string file = dir.Write("jobs.fjf", content);
+  const TIniFile ini(file);
+  EXPECT_EQ(jobfile::ReadPath(ini, "Job1", "File"), "/ok/path");
+  EXPECT_EQ(jobfile::ReadPath(ini, "Job1", "kept"), "/caf\xC3\xA9 b");
+  EXPECT_EQ(jobfile::ReadPath(ini, "Job1", "missing"), "");
+  for (const char* key : {"nul", "bell", "del"}) {
+    try {
+      jobfile::ReadPath(ini, "Job1", key);
+      ADD_FAILURE() << key;
+    } catch (const EZevroError& e) {
+      EXPECT_EQ(std::string(e.what()), "\"" + file + "\": the value of \"" + key +
+                                           "\" in [Job1] holds a control character, which a path may not");
+    }
+  }
 }

@@ -69,6 +69,21 @@ TEST(FTPFileList, FolderWalkIsDepthFirstAndSkipsDotNames) {
   EXPECT_FALSE(job.Valid);
 }
 
+// The walk of a folder job stops at the depth an image may have (a path cut at a NUL, or a link
+// loop, once made it recurse until the stack ran out).
+TEST(FTPFileList, FolderWalkStopsAtADepthBound) {
+  std::string dir = FreshTestFolder("deep");
+  std::string deep = dir + "/top";
+  for (int i = 0; i <= xdvdfs::kMaxTreeDepth; ++i) deep += "/d";
+  fs::create_directories(deep);
+  TFTPFileList fits;
+  fits.SetPath(dir + "/top");
+  EXPECT_EQ(fits.FolderCount, xdvdfs::kMaxTreeDepth + 1);
+  WriteFile(deep + "/file", "x");
+  TFTPFileList refused;
+  EXPECT_EQ(ErrorOf([&] { refused.SetPath(dir + "/top"); }), "\"" + deep + "\" lies deeper than 255 folders");
+}
+
 TEST(FTPFileList, SizesAreUnsigned32BitAndSumTo64Bit) {
   std::string dir = FreshTestFolder("sizes");
   SparseFile(dir + "/three", 3ull << 30);
@@ -295,6 +310,15 @@ TEST_F(FTPFileListHolderTest, JobFileRoundTripAndLoadErrors) {
     EXPECT_EQ(ErrorOf([&] { q.LoadFromFile(file); }), message);
     EXPECT_EQ(q.Count(), c.Queued);
   }
+
+  // A folder path cut by a NUL would name "Games" again at every level of the walk.
+  WriteFile(file,
+            "[Jobcount]\ncount=1\n[Job1]\nFile=" + Dir + "/Games" + std::string(1, '\0') + "x\niso=0\n");
+  TFTPFileListHolder q;
+  EXPECT_EQ(
+      ErrorOf([&] { q.LoadFromFile(file); }),
+      "\"" + file + "\": the value of \"File\" in [Job1] holds a control character, which a path may not");
+  EXPECT_EQ(q.Count(), 0);
 }
 
 TEST_F(FTPFileListHolderTest, SaveWritesTheWholeFile) {
