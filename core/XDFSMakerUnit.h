@@ -16,6 +16,7 @@
 
 #include "core/BuildSource.h"
 #include "core/XdvdfsLayout.h"
+#include "platform/ListIndex.h"
 #include "platform/Work.h"
 
 class TxISO;
@@ -47,7 +48,7 @@ class TGameList {
   void Add(std::unique_ptr<TGame> game);
   // The last game whose path equals `path` with a-z folded (and trailing separators ignored).
   TGame* FindByPath(const std::string& path) const;
-  TGame* GetGame(size_t index) const { return Items.at(index).get(); }
+  TGame* GetGame(size_t index) const { return ListItem(Items, index).get(); }
   size_t Count() const { return Items.size(); }
 
  private:

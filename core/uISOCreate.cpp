@@ -103,7 +103,7 @@ void TcISOHolder::EditJob(TcISO* job, const std::string& newTarget, const std::s
 }
 
 void TcISOHolder::Delete(size_t index) {
-  if (index >= Jobs.size()) return;
+  (void)GetJob(index);  // an index the list does not hold is the list error
   const uint64_t files = Jobs[index]->FileCount;
   const uint64_t kb = Jobs[index]->TotalSize / 1024;
   const std::string source = Jobs[index]->Source;

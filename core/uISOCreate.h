@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ListIndex.h"
 #include "platform/Volume.h"
 
 using TcISOStatusProc = std::function<void(const std::string& Source, const std::string& Status)>;
@@ -66,7 +67,7 @@ class TcISOHolder {
   void Delete(size_t index);
   void RemoveBySource(const std::string& source);
   TcISO* FindBySource(const std::string& source) const;
-  TcISO* GetJob(size_t index) const { return Jobs.at(index).get(); }
+  TcISO* GetJob(size_t index) const { return ListItem(Jobs, index).get(); }
   // The volume facts its checks ask (those a run of the list asks too).
   IVolumeFacts& VolumeFacts() const { return *Volumes; }
   size_t Count() const { return Jobs.size(); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/XdvdfsLayout.h"
+#include "platform/ListIndex.h"
 #include "platform/Work.h"
 
 class TCDROM;         // drive/CDROM.h
@@ -160,7 +161,7 @@ class TxISOHolder {
   IVolumeFacts& VolumeFacts() const { return *FVolumes; }
 
   int Count() const { return static_cast<int>(FItems.size()); }
-  TxISO* GetJob(int Index) const { return FItems.at(static_cast<size_t>(Index)).get(); }
+  TxISO* GetJob(int Index) const { return ListItem(FItems, Index).get(); }
 
   // Accepts an opened job whose TargetFolder is set, or refuses it with an error (the job is then
   // freed): not enough free space on the target's volume, or its image or target already queued.

@@ -81,8 +81,7 @@ void TxISOHolder::AddImage(const std::string& ImageFile, const std::string& Targ
 }
 
 void TxISOHolder::Delete(int Index) {
-  if (Index < 0 || Index >= Count())
-    throw EZevroError("List index out of bounds (" + std::to_string(Index) + ")");
+  (void)GetJob(Index);  // an index the list does not hold is the list error
   const auto at = FItems.begin() + Index;
   const std::string image = (*at)->ImageFile;
   const int64_t kb = (*at)->TotalSize / 1024;

@@ -18,6 +18,7 @@
 #include "platform/FileStream.h"
 #include "platform/IniFile.h"
 #include "platform/JobFile.h"
+#include "platform/ListIndex.h"
 #include "platform/ReplacingFile.h"
 #include "platform/TextCodec.h"
 
@@ -97,9 +98,7 @@ TGameHolder::TGameHolder() = default;
 TGameHolder::~TGameHolder() = default;
 
 TGame& TGameHolder::GetGame(int index) const {
-  if (index < 0 || index >= Count())
-    throw EZevroError("List index out of bounds (" + std::to_string(index) + ")");
-  return *FGames[static_cast<size_t>(index)];
+  return *ListItem(FGames, index);
 }
 
 TGame& TGameHolder::AddGame(const std::string& name, const std::string& description,

@@ -4,6 +4,7 @@
 // and the ".fjf" job file.
 
 #include "core/XdvdfsLayout.h"
+#include "platform/ListIndex.h"
 
 #include <cstdint>
 #include <functional>
@@ -38,7 +39,7 @@ class TFTPFileList {
   void SetBoxDir(const std::string& boxDir) { BoxDir = boxDir; }
   void SetStatus(const std::string& status);
   int Count() const { return static_cast<int>(FEntries.size()); }
-  const TDirEntry& GetEntry(int index) const { return FEntries.at(static_cast<size_t>(index)); }
+  const TDirEntry& GetEntry(int index) const { return ListItem(FEntries, index); }
   const std::vector<TDirEntry>& Entries() const { return FEntries; }
   void AddEntry(const TDirEntry& entry);
   void SetTitle(const std::string& title) { Title = title; }
@@ -65,7 +66,7 @@ class TFTPFileListHolder {
   TFTPJobRemovedProc OnJobRemoved;
 
   int Count() const { return static_cast<int>(FJobs.size()); }
-  TFTPFileList* GetJob(int index) const { return FJobs.at(static_cast<size_t>(index)).get(); }
+  TFTPFileList* GetJob(int index) const { return ListItem(FJobs, index).get(); }
 
   // A job whose kind follows Path's extension (".iso" = image), queued; throws when refused.
   void AddJob(const std::string& path, const std::string& boxDir);

@@ -62,6 +62,9 @@ TEST_F(CreationList, AddMeasuresAndReports) {
   tmp.Write("src/sub/b", std::string(2000, 'b'));
   list.AddJob(tmp / "src", "/vol/d/out", "game.tar.gz", false);
   TcISO* job = list.GetJob(0);
+  EXPECT_EQ(ErrorOf([&] { list.GetJob(1); }), "List index out of bounds (1)");
+  EXPECT_EQ(ErrorOf([&] { list.Delete(7); }), "List index out of bounds (7)");  // was passed over
+  EXPECT_EQ(list.Count(), 1u);
   EXPECT_EQ(job->ImageName, "game.tar.iso");
   EXPECT_EQ(job->TargetFolder, "/vol/d/out/");
   EXPECT_EQ(job->Status, "Waiting");

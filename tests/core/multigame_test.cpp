@@ -116,6 +116,7 @@ TEST_F(Multigame, GameListRules) {
   TXBOX_FILESYSTEM b;
   EXPECT_THROW(b.AddGame(tmp / "nowhere", "", ""), EZevroError);
   EXPECT_EQ(b.Games.Count(), 0u);
+  EXPECT_EQ(ErrorOf([&] { b.Games.GetGame(0); }), "List index out of bounds (0)");
   b.AddGame(tmp / "folder game", tmp / "entries/MXM_Entry.xml", tmp / "entries/MXM_SS.png");
   b.AddGame(gameImage, "", "");
   EXPECT_EQ(b.Games.GetGame(0)->Size, fs::file_size(tmp / "folder game/default.xbe") + 70000 + 8 + 1234);

@@ -151,10 +151,12 @@ TEST_F(Jobs, AddDeleteFindAndReport) {
   list.RemoveByImage("/a.iso");
   EXPECT_EQ(removed, (std::vector<std::string>{"/a.iso"}));
   EXPECT_EQ(list.TotalKB(), 2.0);
+  EXPECT_EQ(ErrorOf([&] { list.GetJob(1); }), "List index out of bounds (1)");
+  EXPECT_EQ(ErrorOf([&] { list.GetJob(-1); }), "List index out of bounds (-1)");
   list.Delete(0);
   EXPECT_EQ(list.Count(), 0);
   EXPECT_EQ(list.TotalKB(), 0.0);
-  EXPECT_THROW(list.Delete(0), EZevroError);
+  EXPECT_EQ(ErrorOf([&] { list.Delete(0); }), "List index out of bounds (0)");
 }
 
 TEST_F(Jobs, JobFiles) {

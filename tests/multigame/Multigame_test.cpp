@@ -155,6 +155,8 @@ TEST(GameHolderSlots, CalledInOrderWithTheNewValues) {
   h.Add(Built("B", "/b", 200));
   std::unique_ptr<TGame> taken = h.Delete(0);
   ASSERT_EQ(taken->MenuName, "A");
+  EXPECT_EQ(ErrorOf([&] { h.GetGame(1); }), "List index out of bounds (1)");
+  EXPECT_EQ(ErrorOf([&] { h.Delete(1); }), "List index out of bounds (1)");
   h.Remove(h.GetGame(0));
   EXPECT_EQ(log.Calls,
             (std::vector<std::string>{"disc 700", "skin Blue", "used 300", "added A", "used 500", "added B",

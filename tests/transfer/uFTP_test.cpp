@@ -255,6 +255,10 @@ TEST_F(FTPFileListHolderTest, DeleteSubtractsWhatAddAdded) {
   Queue.RemoveByPath(Dir + "/nothing");
   Queue.Remove(nullptr);
   EXPECT_EQ(Queue.Count(), 2);
+  EXPECT_EQ(ErrorOf([&] { Queue.GetJob(2); }), "List index out of bounds (2)");
+  EXPECT_EQ(ErrorOf([&] { Queue.Delete(-1); }), "List index out of bounds (-1)");
+  EXPECT_EQ(ErrorOf([&] { Queue.GetJob(0)->GetEntry(99); }), "List index out of bounds (99)");
+  EXPECT_EQ(Queue.Count(), 2);
   while (Queue.Count() > 0) Queue.Delete(0);
   EXPECT_EQ(Queue.TotalKB, 0.0);
   EXPECT_EQ(Queue.FileCount, 0);
