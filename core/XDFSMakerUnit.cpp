@@ -486,8 +486,8 @@ work::TWorkOutcome TXBOX_FILESYSTEM::CreateImage(const std::string& imageFile, c
   if (outcome.IsFinished() && !LeftOut.empty()) {
     // Finished, with what the image lacks said at the end.
     constexpr size_t kNamed = 10;
-    outcome.Message =
-        "The image was made without " + std::to_string(LeftOut.size()) + " entries of the source: ";
+    outcome.Message = "The image was made without " + std::to_string(LeftOut.size()) +
+                      (LeftOut.size() == 1 ? " entry" : " entries") + " of the source: ";
     for (size_t i = 0; i < LeftOut.size() && i < kNamed; ++i) outcome.Message += (i ? ", " : "") + LeftOut[i];
     if (LeftOut.size() > kNamed)
       outcome.Message += " and " + std::to_string(LeftOut.size() - kNamed) + " more";

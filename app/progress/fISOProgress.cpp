@@ -194,6 +194,7 @@ work::TWorkOutcome TfISOProgress::CreateJob(TcISO& job) {
 
   const std::string image = WithSlash(job.TargetFolder) + job.ImageName;
   ShowName(ui->lCurrentISONameShow, image);
+  std::string leftOut;  // what a finished build says the image lacks
   work::TWorkOutcome outcome = work::RunWork([&] {
     TXBOX_FILESYSTEM builder;
     // A local source that is gone is named by the build itself.
@@ -203,6 +204,7 @@ work::TWorkOutcome TfISOProgress::CreateJob(TcISO& job) {
     const work::TWorkOutcome built = builder.CreateImage(image, job.Source, job.FromFtp, *this);
     if (built.IsAborted()) ::Abort();
     if (built.IsFailed()) throw EZevroError(built.Message);
+    leftOut = built.Message;
   });
   Pump(true);
   // An abort confirmed after the build's last check still stops the run and keeps the source.
@@ -213,6 +215,15 @@ work::TWorkOutcome TfISOProgress::CreateJob(TcISO& job) {
   }
   // A build that did not finish is an error, and its source stays.
   if (outcome.IsFailed()) return JobFailed(job, outcome.Message);
+  if (!leftOut.empty()) {
+    // The image lacks entries of the source: the user hears which, and a source that still holds
+    // them is not removed.
+    const bool keep = Config.RemoveSource && !job.FromFtp;
+    ShowMessageBox(Quoted(image) + ": " + leftOut + "." + (keep ? " The source folder is kept." : ""),
+                   TMsgKind::Information, mbOK);
+    job.SetStatus(Lang.Text("Finished"));
+    return outcome;
+  }
   if (Config.RemoveSource && !job.FromFtp) {
     const work::TWorkOutcome removed = work::RunWork([&] {
       if (!DeleteFolderTree(job.Source)) throw EZevroError(RemoveFailed(job.Source));

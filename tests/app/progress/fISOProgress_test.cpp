@@ -16,6 +16,8 @@
 #include "platform/FilePaths.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -485,6 +487,29 @@ class TfISOProgressTest : public QObject {
       if (std::string(c.what) != "a source that went away") QVERIFY(Exists(q.Sources[1]));
       QVERIFY(!Exists(WithSlash(q.Targets[2]) + q.Names[2]));
     }
+  }
+
+  // A build that left entries out says which when the job ends; the source, which still holds them,
+  // is kept though the settings ask to remove it.
+  void aCreationThatLeftEntriesOutSaysSoAndKeepsTheSource() {
+    TSettingsGuard settings;
+    TScriptedMessageBox boxes;
+    TCreateQueue q;
+    Config.RemoveSource = true;
+    ::mkfifo((q.Sources[1] + "/pipe").c_str(), 0600);
+    THookedProgress w;
+    QCOMPARE(w.ExecuteCreate(q.List), 1);
+    QCOMPARE(q.Statuses(), kAllFinished);
+    const std::string image = WithSlash(q.Targets[1]) + q.Names[1];
+    QCOMPARE(boxes.Texts(),
+             (std::vector<std::string>{
+                 "\"" + image + "\": The image was made without 1 entry of the source: \"" + q.Sources[1] +
+                     "/pipe\" (neither a file nor a folder). The source "
+                     "folder is kept.",
+                 "ISO Creation Finished"}));
+    QCOMPARE(boxes.Boxes()[0].kind, TMsgKind::Information);
+    QVERIFY(!Exists(q.Sources[0]) && !Exists(q.Sources[2]));
+    QVERIFY(Exists(q.Sources[1] + "/pipe"));
   }
 
   void anImageOf4GiBNeedsAVolumeThatHoldsIt() {
