@@ -14,7 +14,9 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The program and the menu-index writer beside it; the tests and benchmarks are not needed to run it.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target zevrotool tollan
 	$(BUILD)/bin/zevrotool
 
 test: build

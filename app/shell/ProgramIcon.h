@@ -1,5 +1,5 @@
 #pragma once
-// The program's picture (tray icon, window icon).
+// The program's mark (window, tray): a disc with an arrow leaving it, drawn to any size.
 #include <QIcon>
 
 QIcon ProgramIcon();

@@ -39,7 +39,7 @@ TfMain* fMain = nullptr;
 namespace {
 
 // The window's caption (the application's title is the core's).
-const char* const kWindowCaption = "Zevro Tool v2.0.5";
+const char* const kWindowCaption = "Zevro Tool v" ZT_VERSION;
 
 QMenu* SubMenu(QWidget* parent, const char* name, const QString& caption) {
   auto* m = Named(new QMenu(caption, parent), name);
@@ -125,14 +125,14 @@ void TfMain::BuildMenu() {
 
   mnuFile = SubMenu(this, "mnuFile", QStringLiteral("File"));
   mnuLoadJob = SubMenu(this, "mnuLoadJob", QStringLiteral("Load Job"));
-  mnuLoadJob->setIcon(ImageList2.Icon(12));
+  mnuLoadJob->setIcon(ImageList2.Icon(TPicture2::LoadJob));
   mnuLISOExtraction = Action(mnuLoadJob, "mnuLISOExtraction", QStringLiteral("ISO Extraction"));
   mnuLISOCreation = Action(mnuLoadJob, "mnuLISOCreation", QStringLiteral("ISO Creation"));
   mnuLMenuXMultigame = Action(mnuLoadJob, "mnuLMenuXMultigame", QStringLiteral("MenuX Multigame"));
   mnuLMXMMultigame = Action(mnuLoadJob, "mnuLMXMMultigame", QStringLiteral("MXM Multigame"));
   mnuLFTP = Action(mnuLoadJob, "mnuLFTP", QStringLiteral("FTP"));
   mnuSaveJob = SubMenu(this, "mnuSaveJob", QStringLiteral("Save Job"));
-  mnuSaveJob->setIcon(ImageList2.Icon(13));
+  mnuSaveJob->setIcon(ImageList2.Icon(TPicture2::SaveJob));
   mnuSISOExtraction = Action(mnuSaveJob, "mnuSISOExtraction", QStringLiteral("ISO Extraction"));
   mnuSISOCreation = Action(mnuSaveJob, "mnuSISOCreation", QStringLiteral("ISO Creation"));
   mnuSMenuXMultigame = Action(mnuSaveJob, "mnuSMenuXMultigame", QStringLiteral("MenuX Multigame"));
@@ -142,7 +142,7 @@ void TfMain::BuildMenu() {
   mnuFile->addMenu(mnuSaveJob);
   mnuFile->addSeparator();
   mnuClose = Action(mnuFile, "mnuClose", QStringLiteral("Close"));
-  mnuClose->setIcon(ImageList2.Icon(14));
+  mnuClose->setIcon(ImageList2.Icon(TPicture2::Close));
   MainMenu1->addMenu(mnuFile);
 
   hemeSkin1 = SubMenu(this, "hemeSkin1", QStringLiteral("Theme/Skin"));
@@ -160,7 +160,7 @@ void TfMain::BuildMenu() {
 
   mnuOptions = SubMenu(this, "mnuOptions", QStringLiteral("Options"));
   mnuPreferences = Action(mnuOptions, "mnuPreferences", QStringLiteral("Preferences"));
-  mnuPreferences->setIcon(ImageList2.Icon(15));
+  mnuPreferences->setIcon(ImageList2.Icon(TPicture2::Preferences));
   MainMenu1->addMenu(mnuOptions);
 
   mnuDonate = SubMenu(this, "mnuDonate", QStringLiteral("Donate"));
@@ -169,7 +169,7 @@ void TfMain::BuildMenu() {
 
   mnuHelp = SubMenu(this, "mnuHelp", QStringLiteral("Help"));
   mnuInfo = Action(mnuHelp, "mnuInfo", QStringLiteral("Info"));
-  mnuInfo->setIcon(ImageList2.Icon(16));
+  mnuInfo->setIcon(ImageList2.Icon(TPicture2::Info));
   MainMenu1->addMenu(mnuHelp);
 
   connect(mnuClose, &QAction::triggered, this, [this] { mnuCloseClick(); });
@@ -191,23 +191,22 @@ void TfMain::BuildTabs() {
   struct TPage {
     QWidget* Sheet;
     const char* Caption;
+    TPicture2 Picture;
   };
-  const TPage pages[] = {{tabExtraction, "ISO Extraction"},
-                         {tabCreation, "ISO Creation"},
-                         {tabMenuX, "MenuX Multigame"},
-                         {tabMXM, "MXM Multigame"},
-                         {tabFTP, "FTP"},
-                         {tabFTPExplore, "FTP Explore"},
-                         {tabScanfolders, "Scan Folders"},
-                         {tabISOExplorer, "ISO Explore"},
-                         {tabXBEPatch, "XBE-Patch"},
-                         {tabEditXBETitle, "Edit XBE-Title"},
-                         {tabImageEditor, "Image Editor"}};
-  int index = 0;
-  for (const TPage& p : pages) {
-    PageControl->addTab(p.Sheet, ImageList2.Icon(index), QString::fromLatin1(p.Caption));
-    ++index;
-  }
+  using P = TPicture2;
+  const TPage pages[] = {{tabExtraction, "ISO Extraction", P::Extraction},
+                         {tabCreation, "ISO Creation", P::Creation},
+                         {tabMenuX, "MenuX Multigame", P::MenuX},
+                         {tabMXM, "MXM Multigame", P::MXM},
+                         {tabFTP, "FTP", P::FTP},
+                         {tabFTPExplore, "FTP Explore", P::FTPExplore},
+                         {tabScanfolders, "Scan Folders", P::Scan},
+                         {tabISOExplorer, "ISO Explore", P::ImageBrowser},
+                         {tabXBEPatch, "XBE-Patch", P::XbePatch},
+                         {tabEditXBETitle, "Edit XBE-Title", P::XbeTitle},
+                         {tabImageEditor, "Image Editor", P::PictureEditor}};
+  for (const TPage& p : pages)
+    PageControl->addTab(p.Sheet, ImageList2.Icon(p.Picture), QString::fromLatin1(p.Caption));
 }
 
 void TfMain::BuildTray() {

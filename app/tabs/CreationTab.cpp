@@ -71,7 +71,8 @@ void TCreationTab::CreateJobAdded(TcISO* job) {
   job->OnStatus = [this, job](const std::string&, const std::string& status) {
     CreateJobStatus(job, status);
   };
-  lvCreateISO->SetRowPicture(row, FPictures.Icon(job->FromFtp ? 21 : 7));
+  lvCreateISO->SetRowPicture(row,
+                             FPictures.Icon(job->FromFtp ? TPicture2::ConsoleSource : TPicture2::Folder));
 }
 
 void TCreationTab::CreateJobRemoved(const std::string&) {

@@ -2,11 +2,20 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <utility>
 
 namespace {
 
 QIcon Std(QStyle::StandardPixmap sp) {
   return QApplication::style()->standardIcon(sp);
+}
+
+template <class TName>
+TImageList Make(int count, std::initializer_list<std::pair<TName, QStyle::StandardPixmap>> pictures) {
+  TImageList list;
+  list.FIcons.resize(size_t(count), Std(QStyle::SP_FileIcon));
+  for (const auto& [name, pixmap] : pictures) list.FIcons[size_t(name)] = Std(pixmap);
+  return list;
 }
 
 }  // namespace
@@ -17,34 +26,33 @@ QIcon TImageList::Icon(int index) const {
 }
 
 TImageList MakeImageList1() {
-  TImageList list;
-  list.FIcons = {Std(QStyle::SP_DirIcon), Std(QStyle::SP_DirOpenIcon), Std(QStyle::SP_FileIcon),
-                 Std(QStyle::SP_DriveCDIcon), Std(QStyle::SP_DriveDVDIcon)};
-  return list;
+  using P = TPicture1;
+  return Make<P>(5, {{P::Folder, QStyle::SP_DirIcon},
+                     {P::FolderOpen, QStyle::SP_DirOpenIcon},
+                     {P::File, QStyle::SP_FileIcon},
+                     {P::ImageRoot, QStyle::SP_DriveCDIcon},
+                     {P::DiscRoot, QStyle::SP_DriveDVDIcon}});
 }
 
 TImageList MakeImageList2() {
-  TImageList list;
-  list.FIcons.resize(22, Std(QStyle::SP_FileIcon));
-  // Tab pictures, in page order.
-  list.FIcons[0] = Std(QStyle::SP_ArrowDown);               // extraction
-  list.FIcons[1] = Std(QStyle::SP_DriveDVDIcon);            // creation
-  list.FIcons[2] = Std(QStyle::SP_FileDialogListView);      // MenuX
-  list.FIcons[3] = Std(QStyle::SP_FileDialogDetailedView);  // MXM
-  list.FIcons[4] = Std(QStyle::SP_DriveNetIcon);            // FTP
-  list.FIcons[5] = Std(QStyle::SP_DirLinkIcon);             // FTP explorer
-  list.FIcons[6] = Std(QStyle::SP_FileDialogContentsView);  // scan
-  list.FIcons[7] = Std(QStyle::SP_DirIcon);                 // folder (rows, explorer)
-  list.FIcons[8] = Std(QStyle::SP_DriveCDIcon);             // image browser
-  list.FIcons[9] = Std(QStyle::SP_ComputerIcon);            // XBE patch
-  list.FIcons[10] = Std(QStyle::SP_FileDialogInfoView);     // XBE title
-  list.FIcons[11] = Std(QStyle::SP_DesktopIcon);            // picture editor
-  list.FIcons[12] = Std(QStyle::SP_DialogOpenButton);
-  list.FIcons[13] = Std(QStyle::SP_DialogSaveButton);
-  list.FIcons[14] = Std(QStyle::SP_DialogCloseButton);
-  list.FIcons[15] = Std(QStyle::SP_FileDialogDetailedView);
-  list.FIcons[16] = Std(QStyle::SP_MessageBoxInformation);
-  list.FIcons[17] = Std(QStyle::SP_DialogHelpButton);
-  list.FIcons[21] = Std(QStyle::SP_DriveNetIcon);  // console source
-  return list;
+  using P = TPicture2;
+  return Make<P>(22, {{P::Extraction, QStyle::SP_ArrowDown},
+                      {P::Creation, QStyle::SP_DriveDVDIcon},
+                      {P::MenuX, QStyle::SP_FileDialogListView},
+                      {P::MXM, QStyle::SP_FileDialogDetailedView},
+                      {P::FTP, QStyle::SP_DriveNetIcon},
+                      {P::FTPExplore, QStyle::SP_DirLinkIcon},
+                      {P::Scan, QStyle::SP_FileDialogContentsView},
+                      {P::Folder, QStyle::SP_DirIcon},
+                      {P::ImageBrowser, QStyle::SP_DriveCDIcon},
+                      {P::XbePatch, QStyle::SP_ComputerIcon},
+                      {P::XbeTitle, QStyle::SP_FileDialogInfoView},
+                      {P::PictureEditor, QStyle::SP_DesktopIcon},
+                      {P::LoadJob, QStyle::SP_DialogOpenButton},
+                      {P::SaveJob, QStyle::SP_DialogSaveButton},
+                      {P::Close, QStyle::SP_DialogCloseButton},
+                      {P::Preferences, QStyle::SP_FileDialogDetailedView},
+                      {P::Info, QStyle::SP_MessageBoxInformation},
+                      {P::Help, QStyle::SP_DialogHelpButton},
+                      {P::ConsoleSource, QStyle::SP_DriveNetIcon}});
 }

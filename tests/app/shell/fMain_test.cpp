@@ -43,6 +43,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
@@ -411,6 +412,30 @@ class TMainWindowTest : public QObject {
     QCOMPARE(w->PageControl->mapTo(w.get(), QPoint(0, 0)).x(), 9);
     QStringList problems = ShootAndCheckTabs(*w, QStringLiteral("en"));
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+  }
+
+  void tabsShowTheirOwnPictures() {
+    TTempDir dir("pictures");
+    auto w = StartWindow(dir);
+    using P = TPicture2;
+    const P wanted[] = {P::Extraction, P::Creation,   P::MenuX,        P::MXM,
+                        P::FTP,        P::FTPExplore, P::Scan,         P::ImageBrowser,
+                        P::XbePatch,   P::XbeTitle,   P::PictureEditor};
+    QCOMPARE(w->PageControl->count(), int(std::size(wanted)));
+    QSet<qint64> seen;
+    for (int i = 0; i < w->PageControl->count(); ++i) {
+      const qint64 shown = w->PageControl->tabIcon(i).cacheKey();
+      QVERIFY2(shown == w->ImageList2.Icon(wanted[i]).cacheKey(), qPrintable(w->PageControl->tabText(i)));
+      // No tab borrows the row pictures, and no two tabs look alike.
+      QVERIFY(shown != w->ImageList2.Icon(P::Folder).cacheKey());
+      QVERIFY(!seen.contains(shown));
+      seen.insert(shown);
+    }
+    // The program's mark is drawn to any size, not a small picture scaled up.
+    for (const QIcon& mark : {w->windowIcon(), w->RzTrayIcon1->icon()}) {
+      QVERIFY(!mark.isNull());
+      QCOMPARE(mark.pixmap(QSize(128, 128)).size(), QSize(128, 128));
+    }
   }
 
   void germanCaptionsReplaceOnlyTheListedOnes() {

@@ -38,7 +38,8 @@ class TCreationTabTest : public QObject {
     QCOMPARE(TListView::SubItem(row, 0), QString::fromStdString(jobs.GetJob(0)->TargetFolder));
     QCOMPARE(TListView::SubItem(row, 1), QStringLiteral("game.iso"));
     QCOMPARE(TListView::JobOf<TcISO>(row), jobs.GetJob(0));
-    QVERIFY(!row->icon(0).isNull());
+    // A local source shows the folder picture.
+    QCOMPARE(row->icon(0).cacheKey(), pictures.Icon(TPicture2::Folder).cacheKey());
     QCOMPARE(tab.lCrTotaltoCreateShow->text(), QStringLiteral("1"));
     QCOMPARE(tab.lCrTotalSizeShow->text(), QStringLiteral("0.01 MB"));
     QVERIFY(tab.btnCrStart->isEnabled());
