@@ -59,7 +59,10 @@ int TQtMessageBoxUI::Show(const std::string& text, TMsgKind kind, unsigned butto
   TMsgBoxForm form = MessageBoxForm(text, kind, buttons, caption);
   QWidget* owner = QApplication::activeModalWidget();
   if (!owner) owner = QApplication::activeWindow();
-  QMessageBox box(form.Icon, form.Caption, form.Text, form.Buttons, owner);
+  QMessageBox box(form.Icon, form.Caption, QString(), form.Buttons, owner);
+  // Messages name files and titles from outside: shown as they are, never as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setText(form.Text);
   if (form.Buttons & QMessageBox::No)
     box.setEscapeButton(QMessageBox::No);
   else if (form.Buttons & QMessageBox::Cancel)

@@ -145,30 +145,47 @@ const std::vector<TCaption> kCaptions = {
     {"lvFTPExplore#1", "Size"},
 };
 
-// Sets Text as the caption of Object; false when it is nothing that has one.
-bool SetCaption(QObject* object, int column, const QString& text) {
+// A caption wider than this many average characters is cut short: a text from the texts file must
+// not widen the window beyond the screen.
+const int kMaxCaptionCharacters = 28;
+
+// A tool tip that shows Text as it is (a tip that looks like markup would be taken as markup).
+QString PlainTip(const QString& text) {
+  return text.isEmpty() ? QString() : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+// Sets Text as the caption of Object, and Tip (the whole text of a shortened caption, or nothing)
+// as its tool tip; false when it is nothing that has a caption.
+bool SetCaption(QObject* object, int column, const QString& text, const QString& tip) {
   if (column >= 0) {
     auto* list = qobject_cast<TListView*>(object);
     if (!list || column >= list->columnCount()) return false;
     list->SetColumnCaption(column, text);
+    list->headerItem()->setToolTip(column, PlainTip(tip));
     return true;
   }
   if (auto* a = qobject_cast<QAction*>(object)) {
     a->setText(text);
+    a->setToolTip(tip);
   } else if (auto* m = qobject_cast<QMenu*>(object)) {
     m->setTitle(text);
+    m->menuAction()->setToolTip(tip);
   } else if (auto* l = qobject_cast<QLabel*>(object)) {
     l->setText(text);
+    l->setToolTip(PlainTip(tip));
   } else if (auto* b = qobject_cast<QAbstractButton*>(object)) {
     b->setText(text);
+    b->setToolTip(PlainTip(tip));
   } else if (auto* g = qobject_cast<QGroupBox*>(object)) {
     g->setTitle(text);
+    g->setToolTip(PlainTip(tip));
   } else if (auto* page = qobject_cast<QWidget*>(object)) {
     // A tab sheet: the tab's text.
     auto* stack = qobject_cast<QStackedWidget*>(page->parentWidget());
     auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
     if (!tabs || tabs->indexOf(page) < 0) return false;
     tabs->setTabText(tabs->indexOf(page), text);
+    tabs->setTabToolTip(tabs->indexOf(page), PlainTip(tip));
   } else {
     return false;
   }
@@ -201,6 +218,8 @@ QString CaptionOf(const TCaption& caption, const TTextOf& text) {
 
 bool ApplyCaptions(QWidget* root, const TTextOf& text) {
   bool all = true;
+  const QFontMetrics metrics = root->fontMetrics();
+  const int widest = kMaxCaptionCharacters * metrics.averageCharWidth();
   for (const TCaption& c : kCaptions) {
     QString name = QString::fromLatin1(c.Control);
     int column = -1;
@@ -209,7 +228,12 @@ bool ApplyCaptions(QWidget* root, const TTextOf& text) {
       name.truncate(hash);
     }
     QObject* object = root->objectName() == name ? root : root->findChild<QObject*>(name);
-    if (!object || !SetCaption(object, column, CaptionOf(c, text))) all = false;
+    QString caption = CaptionOf(c, text), tip;
+    if (metrics.horizontalAdvance(caption) > widest) {
+      tip = caption;
+      caption = metrics.elidedText(caption, Qt::ElideRight, widest);
+    }
+    if (!object || !SetCaption(object, column, caption, tip)) all = false;
   }
   return all;
 }

@@ -31,6 +31,7 @@ const std::vector<TCaption>& CaptionTable();
 using TTextOf = std::function<QString(const char* key)>;
 // The caption an entry makes.
 QString CaptionOf(const TCaption& caption, const TTextOf& text);
-// Sets the caption of every entry on the control of that name below Root. False (and nothing set
-// for it) when an entry names no control Root has.
+// Sets the caption of every entry on the control of that name below Root; a caption too wide for
+// the window is cut short with an ellipsis and shown whole as the control's tool tip. False (and
+// nothing set for it) when an entry names no control Root has.
 bool ApplyCaptions(QWidget* root, const TTextOf& text);

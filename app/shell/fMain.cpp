@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -281,6 +282,22 @@ void TfMain::ApplyLanguage() {
   if (FCreateJobs.Count() > 0) tabCreation->UpdateCreateTotals();
   // The page control re-measures its tabs for the new captions.
   PageControl->LeftTabBar()->updateGeometry();
+  KeepWithinScreen();
+}
+
+void TfMain::KeepWithinScreen() {
+  // Back to the layout's own minimum, measured with the new texts, then bounded by the screen.
+  setMinimumSize(0, 0);
+  // Tabs not shown yet keep the sizes their layouts measured before.
+  for (QLayout* part : findChildren<QLayout*>()) part->invalidate();
+  if (QLayout* frame = layout()) frame->activate();
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!shown) return;
+  const QSize least = minimumSizeHint(), room = shown->availableGeometry().size();
+  if (least.width() > room.width() || least.height() > room.height()) {
+    setMinimumSize(least.boundedTo(room));
+    resize(size().boundedTo(room));
+  }
 }
 
 void TfMain::FillThemeList(bool atStart) {

@@ -120,6 +120,8 @@ class TfMain : public QMainWindow {
   void BuildTabs();
   void BuildTray();
   void FormCreate();
+  // Lets the window be made as small as the screen, however wide its texts make its contents.
+  void KeepWithinScreen();
 
   std::unique_ptr<AppPaths> FPaths;
   TDriveFactory FDriveFactory;

@@ -1,6 +1,7 @@
 #include "app/tabs/FtpExplorerTab.h"
 
 #include "app/tabs/TabParts.h"
+#include "app/widgets/ColumnFit.h"
 #include "app/widgets/ListView.h"
 #include "app/widgets/PopupMenu.h"
 #include "platform/FtpClient.h"
@@ -71,6 +72,8 @@ TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, QWidget* parent) : QWidget(
   ShellListView1->setItemsExpandable(false);
   ShellListView1->setSortingEnabled(true);
   ShellListView1->sortByColumn(0, Qt::AscendingOrder);
+  // Sorted by name, with no arrow in the header: the arrow's room would widen every column.
+  ShellListView1->header()->setSortIndicatorShown(false);
   ShellListView1->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
   ShellListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
   QString home = QDir::homePath();
@@ -81,6 +84,7 @@ TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, QWidget* parent) : QWidget(
   for (int i = 1; i < ShellListView1->header()->count(); ++i)
     ShellListView1->header()->resizeSection(
         i, qMax(ShellListView1->header()->sectionSize(i), ShellListView1->header()->sectionSizeHint(i)));
+  new TColumnFit(ShellListView1);
   ShellComboBox1->addItem(home);
   Panel40 = Named(new QWidget(Panel38), "Panel40");
   Panel40->setFixedHeight(41);
@@ -105,13 +109,17 @@ TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, QWidget* parent) : QWidget(
   lvFTPExplore->setSortingEnabled(true);
   pmFTPExplore->Attach(lvFTPExplore);
   lvFTPExplore->sortByColumn(0, Qt::AscendingOrder);
+  lvFTPExplore->header()->setSortIndicatorShown(false);
   Panel37 = Named(new QWidget(pFTPExp), "Panel37");
   Panel37->setFixedHeight(41);
-  btnFTPExpConnect = Button(Panel37, "btnFTPExpConnect", QStringLiteral("Connect"));
-  btnFTPExpConnect->setMinimumWidth(0);
+  // Both buttons stay in the pane however narrow it is made.
+  Panel37->setMinimumWidth(112 + 97 + 8);
+  // Placed where the pane has them, 97 px wide.
+  btnFTPExpConnect = Named(new QPushButton(QStringLiteral("Connect"), Panel37), "btnFTPExpConnect");
+  btnFTPExpConnect->setAutoDefault(false);
   btnFTPExpConnect->setGeometry(8, 8, 97, 25);
-  btnFTPExpDisconnect = Button(Panel37, "btnFTPExpDisconnect", QStringLiteral("Disconnect"));
-  btnFTPExpDisconnect->setMinimumWidth(0);
+  btnFTPExpDisconnect = Named(new QPushButton(QStringLiteral("Disconnect"), Panel37), "btnFTPExpDisconnect");
+  btnFTPExpDisconnect->setAutoDefault(false);
   btnFTPExpDisconnect->setGeometry(112, 8, 97, 25);
   btnFTPExpDisconnect->setEnabled(false);
   remote->addWidget(Panel36);
@@ -122,7 +130,9 @@ TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, QWidget* parent) : QWidget(
   Splitter2->addWidget(pFTPExp);
   Splitter2->setStretchFactor(0, 1);
   Splitter2->setStretchFactor(1, 0);
-  Splitter2->setSizes({280, 375});
+  Splitter2->setSizes({280, kConsolePaneWidth});
+  Splitter2->installEventFilter(this);
+  connect(Splitter2, &QSplitter::splitterMoved, this, [this] { FPaneMoved = true; });
 
   grid->addWidget(Panel32, 0, 0);
   grid->addWidget(Splitter2, 0, 1);
@@ -133,7 +143,18 @@ TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, QWidget* parent) : QWidget(
   Panel36->installEventFilter(this);
 }
 
+void TFtpExplorerTab::KeepConsolePaneWidth() {
+  // The console pane keeps its width and the local pane takes the rest, as long as the local pane
+  // still shows its columns; once the user moves the splitter, the panes stay as they are put.
+  if (FPaneMoved) return;
+  const int room = Splitter2->width() - Splitter2->handleWidth();
+  const int console = qMax(pFTPExp->minimumSizeHint().width(),
+                           qMin(kConsolePaneWidth, room - Panel38->minimumSizeHint().width()));
+  if (Splitter2->sizes().value(1) != console) Splitter2->setSizes({room - console, console});
+}
+
 bool TFtpExplorerTab::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == Splitter2 && event->type() == QEvent::Resize) KeepConsolePaneWidth();
   if (event->type() == QEvent::Resize) {
     if (watched == Panel39)
       ShellComboBox1->setFixedWidth(qMax(40, Panel39->width() - ShellComboBox1->x() - 5));

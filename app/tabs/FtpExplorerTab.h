@@ -37,7 +37,11 @@ class TFtpExplorerTab : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr int kConsolePaneWidth = 375;
+  void KeepConsolePaneWidth();
+
   TFtpClient& FClient;
+  bool FPaneMoved = false;
   // The item being dragged and where the drag started.
   std::string FDragCaption;
   int FDragX = 0, FDragY = 0;

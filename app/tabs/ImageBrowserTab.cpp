@@ -60,7 +60,8 @@ TImageBrowserTab::TImageBrowserTab(TxISO& image, const TImageList& pictures, QWi
   btnExpLoadISO = Button(this, "btnExpLoadISO", QStringLiteral("Explore ISO"));
   cbExploreDrives = Named(new QComboBox(this), "cbExploreDrives");
   cbExploreDrives->setEditable(false);
-  cbExploreDrives->setMinimumWidth(160);
+  // Drive names are at most 30 characters: the list is as wide as the longest.
+  cbExploreDrives->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   btnExpExploreCD = Button(this, "btnExpExploreCD", QStringLiteral("Explore Disc"));
   // Shown only when drive discovery finds a drive.
   cbExploreDrives->setVisible(false);

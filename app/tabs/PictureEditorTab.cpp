@@ -6,6 +6,7 @@
 #include "app/seams/IdleHook.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/PictureView.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/PopupMenu.h"
 #include "app/widgets/UpDown.h"
 #include "core/uTools2.h"
@@ -80,7 +81,7 @@ TPictureEditorTab::TPictureEditorTab(QWidget* parent) : QWidget(parent) {
   ZoomUpDown = Named(new TUpDown(ZoomEdit, 5, 999, 100, gbView), "ZoomUpDown");
   viewLay->addWidget(ZoomEdit);
   viewLay->addWidget(ZoomUpDown);
-  viewLay->addWidget(new QLabel(QStringLiteral("%"), gbView));
+  viewLay->addWidget(new TLabel(QStringLiteral("%"), gbView));
   viewLay->addStretch(1);
   tools->addWidget(gbView);
 
@@ -116,11 +117,11 @@ TPictureEditorTab::TPictureEditorTab(QWidget* parent) : QWidget(parent) {
   StatusBar1->setSizeGripEnabled(false);
   const int widths[4] = {75, 75, 75, 200};
   for (int i = 0; i < 4; ++i) {
-    StatusPanels[i] = new QLabel(StatusBar1);
+    StatusPanels[i] = new TLabel(QString(), StatusBar1);
     StatusPanels[i]->setObjectName(QStringLiteral("StatusBar1Panel%1").arg(i));
     StatusPanels[i]->setFixedWidth(widths[i]);
-    StatusPanels[i]->setFrameShape(QFrame::Panel);
-    StatusPanels[i]->setFrameShadow(QFrame::Sunken);
+    // A frame drawn on all four sides: a sunken panel's light lower edge vanishes on the bar.
+    StatusPanels[i]->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     StatusBar1->addWidget(StatusPanels[i]);
   }
   outer->addWidget(StatusBar1);

@@ -5,6 +5,8 @@
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
+#include "app/widgets/Button.h"
+#include "app/widgets/Label.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -20,14 +22,11 @@
 namespace tabs {
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption) {
-  auto* b = Named(new QPushButton(caption, parent), name);
-  b->setAutoDefault(false);
-  b->setMinimumWidth(100);
-  return b;
+  return Named(new TButton(caption, parent), name);
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
-  return Named(new QLabel(caption, parent), name);
+  return Named(new TLabel(caption, parent), name);
 }
 
 QLabel* ShowLabel(QWidget* parent, const char* name) {

@@ -1,7 +1,9 @@
 #include "app/widgets/LeftTabBar.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionTab>
 
 namespace {
@@ -64,5 +66,37 @@ void TLeftTabBar::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(pal.color(isTabEnabled(i) ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     p.drawText(content, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, tabText(i));
+    if (current && hasFocus()) {
+      QStyleOptionFocusRect focus;
+      focus.initFrom(this);
+      // The strip takes the focus only from the keyboard: always mark it.
+      focus.state |= QStyle::State_KeyboardFocusChange;
+      focus.rect = r.adjusted(3, 3, -2, -3);
+      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
   }
+}
+
+void TLeftTabBar::keyPressEvent(QKeyEvent* event) {
+  int step = 0;
+  switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+      step = -1;
+      break;
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+      step = 1;
+      break;
+    default:
+      QTabBar::keyPressEvent(event);
+      return;
+  }
+  // The next enabled tab that way; at either end the strip stays where it is.
+  for (int i = currentIndex() + step; i >= 0 && i < count(); i += step)
+    if (isTabEnabled(i)) {
+      setCurrentIndex(i);
+      break;
+    }
+  event->accept();
 }

@@ -1,5 +1,7 @@
 #include "app/widgets/ListView.h"
 
+#include "app/widgets/ColumnFit.h"
+
 #include <QHeaderView>
 #include <QPalette>
 
@@ -35,6 +37,12 @@ void TListView::SetColumns(const std::vector<TListColumn>& columns) {
     setColumnWidth(i, columns[i].Width);
     headerItem()->setTextAlignment(i, columns[i].Align | Qt::AlignVCenter);
   }
+  delete FColumnFit;
+  FColumnFit = new TColumnFit(this);
+}
+
+int TListView::GivenColumnWidth(int column) const {
+  return FColumnFit ? FColumnFit->GivenWidth(column) : columnWidth(column);
 }
 
 void TListView::SetColumnCaption(int column, const QString& caption) {

@@ -13,6 +13,8 @@
 // The selection of a view stays visible when it loses the focus.
 void KeepSelectionVisible(QAbstractItemView* view);
 
+class TColumnFit;
+
 struct TListColumn {
   QString Caption;
   int Width = 100;
@@ -24,7 +26,9 @@ class TListView : public QTreeWidget {
  public:
   explicit TListView(QWidget* parent = nullptr);
 
+  // The columns with their given widths; they keep inside the view (see TColumnFit).
   void SetColumns(const std::vector<TListColumn>& columns);
+  int GivenColumnWidth(int column) const;
   void SetColumnCaption(int column, const QString& caption);
   QString ColumnCaption(int column) const;
   void SetCheckBoxes(bool on) { FCheckBoxes = on; }
@@ -72,4 +76,5 @@ class TListView : public QTreeWidget {
  private:
   static void* RowJob(const QTreeWidgetItem* row);
   bool FCheckBoxes = false;
+  TColumnFit* FColumnFit = nullptr;
 };

@@ -73,6 +73,26 @@ class TQtMessageBoxTest : public QObject {
     QCOMPARE(ShowMessageBox("Remove?", TMsgKind::Confirmation, mbYes | mbNo), idNo);
     InstallMessageBoxUI(previous);
   }
+
+  void messagesShowAsText() {
+    TQtMessageBoxUI ui;
+    IMessageBoxUI* previous = InstalledMessageBoxUI();
+    InstallMessageBoxUI(&ui);
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      format = box->textFormat();
+      shown = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    // A title from an image that looks like markup.
+    ShowMessageBox("\"<b>Halo</b><img src=x>\" \rRemove?", TMsgKind::Information, mbOK);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, QStringLiteral("\"<b>Halo</b><img src=x>\" \nRemove?"));
+    InstallMessageBoxUI(previous);
+  }
 };
 
 ZT_QTEST(TQtMessageBoxTest)

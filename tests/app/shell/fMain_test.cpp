@@ -29,6 +29,7 @@
 #include "support/AspiVirtual.h"
 #include "support/ScriptedMessageBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,14 +40,17 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
@@ -70,27 +74,34 @@ QString ShotDir() {
   return dir;
 }
 
-// Every tab shown in turn: its picture saved, its captions checked.
+// Every tab shown in turn at the default size and at the window's minimum size: its picture saved,
+// its captions checked.
 QStringList ShootAndCheckTabs(TfMain& w, const QString& tag) {
   QStringList problems;
   TLeftTabBar* bar = w.PageControl->LeftTabBar();
-  for (int i = 0; i < w.PageControl->count(); ++i) {
-    w.PageControl->setCurrentIndex(i);
-    QPixmap shot = w.grab();
-    QWidget* page = w.PageControl->widget(i);
-    shot.save(QStringLiteral("%1/main-%2-%3-%4.png")
-                  .arg(ShotDir(), tag)
-                  .arg(i, 2, 10, QLatin1Char('0'))
-                  .arg(page->objectName()));
-    if (shot.size() != QSize(814, 509))
-      problems << QStringLiteral("%1: window is %2x%3")
-                      .arg(page->objectName())
-                      .arg(shot.width())
-                      .arg(shot.height());
-    for (const QString& p : CutOffCaptions(page)) problems << page->objectName() + QStringLiteral(": ") + p;
-    if (bar->tabRect(i).width() < bar->NeededWidth(i))
-      problems << QStringLiteral("tab %1 \"%2\" is cut off").arg(i).arg(bar->tabText(i));
+  struct TSize {
+    QString Tag;
+    QSize Asked;  // the window is made as small as it goes for an empty size
+  };
+  for (const TSize& size : {TSize{tag, QSize(814, 509)}, TSize{tag + QStringLiteral("-min"), QSize()}}) {
+    w.resize(size.Asked.isValid() ? size.Asked : QSize(1, 1));
+    for (int i = 0; i < w.PageControl->count(); ++i) {
+      w.PageControl->setCurrentIndex(i);
+      QPixmap shot = w.grab();
+      QWidget* page = w.PageControl->widget(i);
+      const QString where = QStringLiteral("%1 %2x%3").arg(page->objectName()).arg(w.width()).arg(w.height());
+      shot.save(QStringLiteral("%1/main-%2-%3-%4.png")
+                    .arg(ShotDir(), size.Tag)
+                    .arg(i, 2, 10, QLatin1Char('0'))
+                    .arg(page->objectName()));
+      if (size.Asked.isValid() && shot.size() != size.Asked)
+        problems << QStringLiteral("%1: window is %2x%3").arg(where).arg(shot.width()).arg(shot.height());
+      for (const QString& p : CutOffCaptions(page)) problems << where + QStringLiteral(": ") + p;
+      if (bar->tabRect(i).width() < bar->NeededWidth(i))
+        problems << QStringLiteral("tab %1 \"%2\" is cut off").arg(i).arg(bar->tabText(i));
+    }
   }
+  w.resize(814, 509);
   w.PageControl->setCurrentIndex(0);
   return problems;
 }
@@ -154,6 +165,18 @@ Extract File/Folder=Datei/Ordner extrahieren
 Replace File=Datei ersetzen
 File=Datei
 )";
+
+// A language whose every text is made from its key, chosen in the settings.
+void WriteLanguage(const TTempDir& dir, const std::string& name,
+                   const std::function<std::string(const std::string& key)>& text) {
+  std::string section = "[" + name + "]\n";
+  for (int i = 0; i < TLanguage::Count; ++i) {
+    const std::string key(TLanguage::Key(i));
+    section += key + "=" + text(key) + "\n";
+  }
+  dir.Write("Lang.zlf", section);
+  dir.Write("config.ini", "[Language]\nLanguage=" + name + "\n");
+}
 
 void WriteGerman(const TTempDir& dir) {
   dir.Write("Lang.zlf", kGerman);
@@ -309,8 +332,13 @@ class TMainWindowTest : public QObject {
     QVERIFY(w->IdleHook->OnIdle);
     QVERIFY(!w->tabFTPExplore->btnFTPExpDisconnect->isEnabled());
     w->PageControl->setCurrentWidget(w->tabFTPExplore);
-    w->grab();
-    QCOMPARE(w->tabFTPExplore->pFTPExp->width(), 375);
+    // The console pane keeps its 375 px, the local pane takes the rest.
+    for (int width : {814, 1000}) {
+      w->resize(width, 509);
+      w->grab();
+      QCOMPARE(w->tabFTPExplore->pFTPExp->width(), 375);
+    }
+    w->resize(814, 509);
     QCOMPARE(w->tabFTPExplore->Panel39->height(), 41);
     QCOMPARE(w->tabFTPExplore->eFTPExpDir->geometry().topLeft(), QPoint(24, 8));
     w->PageControl->setCurrentIndex(0);
@@ -388,7 +416,7 @@ class TMainWindowTest : public QObject {
     for (const Col& c : cases) {
       QCOMPARE(c.list->columnCount(), int(c.captions.size()));
       for (int i = 0; i < c.captions.size(); ++i) QCOMPARE(c.list->ColumnCaption(i), c.captions[i]);
-      for (int i = 0; i < c.widths.size(); ++i) QCOMPARE(c.list->columnWidth(i), c.widths[i]);
+      for (int i = 0; i < c.widths.size(); ++i) QCOMPARE(c.list->GivenColumnWidth(i), c.widths[i]);
     }
     QVERIFY(w->tabExtraction->lvISOExtract->CheckBoxes());
     QVERIFY(w->tabScanfolders->lvScan->CheckBoxes());
@@ -401,7 +429,14 @@ class TMainWindowTest : public QObject {
 
   void tabsKeepTheirCaptionsAndFit() {
     TTempDir dir("shots");
+    // The local pane starts in the home folder: a long one must still show in its path box.
+    const QByteArray home = qgetenv("HOME");
+    const std::string longHome = dir / "a-home-folder-with-a-rather-long-name/and-one-more-level";
+    std::filesystem::create_directories(longHome);
+    qputenv("HOME", QByteArray::fromStdString(longHome));
     auto w = StartWindow(dir);
+    qputenv("HOME", home);
+    QCOMPARE(w->tabFTPExplore->ShellComboBox1->currentText(), QString::fromStdString(longHome));
     const QStringList captions = {
         "ISO Extraction", "ISO Creation", "MenuX Multigame", "MXM Multigame",  "FTP",         "FTP Explore",
         "Scan Folder",    "ISO Explore",  "XBE-Patch",       "Edit XBE-Title", "Image Editor"};
@@ -476,11 +511,7 @@ class TMainWindowTest : public QObject {
   void theTextsCaptionExactlyTheListedControls() {
     // A language in which every text is its key in angle brackets.
     TTempDir marked("marked");
-    std::string section = "[Marked]\n";
-    for (int i = 0; i < TLanguage::Count; ++i)
-      section += std::string(TLanguage::Key(i)) + "=<" + std::string(TLanguage::Key(i)) + ">\n";
-    marked.Write("Lang.zlf", section);
-    marked.Write("config.ini", "[Language]\nLanguage=Marked\n");
+    WriteLanguage(marked, "Marked", [](const std::string& key) { return "<" + key + ">"; });
     TTempDir plain("plain");
     auto english = StartWindow(plain);
     const QMap<QString, QString> design = AllCaptions(*english);
@@ -512,6 +543,52 @@ class TMainWindowTest : public QObject {
         wrong << QStringLiteral("%1 changed from \"%2\" to \"%3\"")
                      .arg(it.key(), design.value(it.key()), it.value());
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+  }
+
+  void textsFromOutsideShowAsThemselves() {
+    // Markup in the texts file is text, in every label of the window.
+    TTempDir dir("markup");
+    WriteLanguage(dir, "Markup", [](const std::string& key) { return "<i>" + key + "</i>"; });
+    auto w = StartWindow(dir);
+    QCOMPARE(w->tabExtraction->btnExAddISO->text(), QStringLiteral("<i>Add</i>"));
+    QStringList rich;
+    for (QLabel* l : w->findChildren<QLabel*>()) {
+      if (l->textFormat() != Qt::PlainText) rich << l->objectName() + QStringLiteral(" takes markup");
+      // A label that drew the markup would ask for less room than the whole text needs.
+      if (l->text().startsWith(QLatin1Char('<')) &&
+          l->sizeHint().width() < l->fontMetrics().horizontalAdvance(l->text()))
+        rich << l->objectName() + QStringLiteral(" draws markup");
+    }
+    QCOMPARE(w->tabExtraction->lExXBETitle->text(), QStringLiteral("<i>XBE-Title</i>:"));
+    // The lists draw their cells with the plain item delegate.
+    for (QTreeView* v : w->findChildren<QTreeView*>())
+      if (!v->itemDelegate() ||
+          QLatin1String(v->itemDelegate()->metaObject()->className()) != QLatin1String("QStyledItemDelegate"))
+        rich << v->objectName() + QStringLiteral(" has a delegate of its own");
+    QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QLatin1Char('\n'))));
+  }
+
+  void aLongTextCannotWidenTheWindow() {
+    TTempDir dir("long");
+    WriteLanguage(dir, "Long", [](const std::string&) { return std::string(360, 'W'); });
+    auto w = StartWindow(dir);
+    // The window can always be made as small as the screen.
+    const QSize least = w->minimumSize(), screen = w->screen()->availableGeometry().size();
+    QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+    QVERIFY(w->width() <= screen.width() && w->height() <= screen.height());
+    // A shortened caption ends in an ellipsis and shows the whole text as its tip.
+    QPushButton* add = w->tabExtraction->btnExAddISO;
+    QVERIFY(add->text().endsWith(QChar(0x2026)));
+    QVERIFY(add->toolTip().contains(QString(360, QLatin1Char('W'))));
+    QVERIFY(w->PageControl->tabText(0).endsWith(QChar(0x2026)));
+    // Texts of a sane length leave the window its own minimum again.
+    dir.Write("config.ini", "[Language]\nLanguage=English\n");
+    LoadLanguage(AppPaths::ForTest(dir.Path()), "English");
+    w->ApplyLanguage();
+    QCOMPARE(w->tabExtraction->btnExAddISO->text(), QStringLiteral("Add"));
+    QVERIFY(w->tabExtraction->btnExAddISO->toolTip().isEmpty());
+    QCOMPARE(w->minimumSize(), w->minimumSizeHint());
   }
 
   void aLanguageWithoutSectionGivesEnglish() {

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QToolButton>
 #include <cmath>
 #include <filesystem>
@@ -493,6 +494,24 @@ class TPictureEditorTabTest : public QObject {
     QCOMPARE(ErrorOf([&] { e.tab.btnCropToSelectionClick(); }), std::string("A region is not selected"));
     QCOMPARE(ErrorOf([&] { e.tab.btnCopySelectionClick(); }), std::string("A region is not selected"));
     QCOMPARE(e.Shown(), shown);
+  }
+
+  void statusPanelsShowTheirWholeFrame() {
+    TEditor e;
+    const QImage bar = e.tab.StatusBar1->grab().toImage();
+    const int ground = qGray(e.tab.StatusBar1->palette().color(QPalette::Window).rgb());
+    for (QLabel* panel : e.tab.StatusPanels) {
+      const QRect r = panel->geometry();
+      QVERIFY2(e.tab.StatusBar1->rect().contains(r), qPrintable(panel->objectName()));
+      // Each edge, in the middle of its side, stands out from the bar.
+      const QPoint edges[] = {{r.center().x(), r.top()},
+                              {r.center().x(), r.bottom()},
+                              {r.left(), r.center().y()},
+                              {r.right(), r.center().y()}};
+      for (const QPoint& at : edges)
+        QVERIFY2(qAbs(qGray(bar.pixel(at)) - ground) >= 24,
+                 qPrintable(QStringLiteral("%1 at %2,%3").arg(panel->objectName()).arg(at.x()).arg(at.y())));
+    }
   }
 
   void screenshot() {
