@@ -20,10 +20,11 @@ TEST(Volume, MissingTargetAsksNearestAncestor) {
   EXPECT_NE(v.VolumeKey(deep), 0u);
   EXPECT_EQ(v.VolumeKey(deep), v.VolumeKey(dir.Path()));
   EXPECT_FALSE(v.FileSystemType(deep).empty());
+  // Where /proc is mounted (a bare chroot may lack it), it is a volume of its own.
   if (std::filesystem::exists("/proc/self/mountinfo")) {
     EXPECT_EQ(v.FileSystemType("/proc/self"), "proc");
+    EXPECT_NE(v.VolumeKey("/proc"), v.VolumeKey(dir.Path()));
   }
-  EXPECT_NE(v.VolumeKey("/proc"), v.VolumeKey(dir.Path()));
 }
 
 TEST(Volume, LargeFileCapableTypes) {
