@@ -1,16 +1,24 @@
 #include "core/uConfig.h"
 
+#include "core/uTools2.h"
 #include "platform/Errors.h"
+#include "platform/FileStream.h"
 #include "platform/FtpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 TConfig Config;
 
-void ReadConfig(const AppPaths& paths, TConfig& cfg) {
-  const TIniFile ini(paths.ConfigIni());
+namespace {
+
+void ReadConfigFrom(const TIniFile& ini, const AppPaths& paths, TConfig& cfg) {
   cfg.FTP.Host = ini.ReadString("FTP", "Host", kPlaceholderHost);
   cfg.FTP.Username = ini.ReadString("FTP", "Username", "");
   cfg.FTP.Password = UnprotectSecret(paths, ini.ReadString("FTP", "Password", ""));
@@ -40,8 +48,32 @@ void ReadConfig(const AppPaths& paths, TConfig& cfg) {
   // A negative count leaves the list as it was.
 }
 
+}  // namespace
+
+void ReadConfig(const AppPaths& paths, TConfig& cfg) {
+  ReadConfigFrom(TIniFile(paths.ConfigIni()), paths, cfg);
+}
+
+TConfig DefaultConfig(const AppPaths& paths) {
+  TConfig cfg;
+  // An INI file without a path holds nothing: every value is its default.
+  ReadConfigFrom(TIniFile(std::string()), paths, cfg);
+  return cfg;
+}
+
 void LoadConfig(const AppPaths& paths) {
   ReadConfig(paths, Config);
+}
+
+bool ConfigUnreadable(const AppPaths& paths) {
+  struct stat st {};
+  if (::lstat(paths.ConfigIni().c_str(), &st) != 0) return false;
+  try {
+    const TIniFile ini(paths.ConfigIni());
+    return false;
+  } catch (const std::exception&) {
+    return true;
+  }
 }
 
 void WriteConfig(const AppPaths& paths, const TConfig& cfg) {
@@ -78,6 +110,21 @@ void WriteConfig(const AppPaths& paths, const TConfig& cfg) {
 }
 
 void SaveConfig(const AppPaths& paths) {
+  const std::string file = paths.ConfigIni();
+  if (ConfigUnreadable(paths)) {
+    // What could not be read is never written over unasked; when the user agrees it is kept aside.
+    std::string kept = file + ".unreadable";
+    if (ShowMessageBox(
+            Quoted(file) +
+                " could not be read.\rReplace it with the current settings? The old one is kept as " +
+                Quoted(kept) + ".",
+            TMsgKind::Confirmation, mbYes | mbNo) != idYes)
+      Abort();
+    for (int n = 2; ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) != 0; ++n) {
+      if (errno != EEXIST || n > 99) ThrowFileError("rename", file, errno);
+      kept = file + ".unreadable-" + std::to_string(n);
+    }
+  }
   WriteConfig(paths, Config);
 }
 

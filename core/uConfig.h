@@ -47,12 +47,19 @@ inline constexpr int kMaxThemes = 1000;
 
 // Fills cfg from the file; missing file, section or key: the defaults.
 void ReadConfig(const AppPaths& paths, TConfig& cfg);
-// ReadConfig into the global Config.
+// The settings of a missing file.
+TConfig DefaultConfig(const AppPaths& paths);
+// ReadConfig into the global Config. A file that exists but cannot be read (a folder, no permission,
+// over the size limit) raises its error.
 void LoadConfig(const AppPaths& paths);
+// True when "config.ini" exists but cannot be read.
+bool ConfigUnreadable(const AppPaths& paths);
 // Writes cfg; other sections and keys of the file stay. On failure throws "Unable to write to %s"
-// and the file is unchanged.
+// and the file is unchanged; a file that cannot be read raises its error and stays as it is.
 void WriteConfig(const AppPaths& paths, const TConfig& cfg);
-// WriteConfig of the global Config.
+// WriteConfig of the global Config. A file that could not be read is replaced only when the user
+// agrees, and then kept aside as "config.ini.unreadable"; otherwise the silent abort, and nothing is
+// written.
 void SaveConfig(const AppPaths& paths);
 
 // Sets a client up from the FTP settings: host, port, user name, password and passive mode.

@@ -18,6 +18,7 @@
 #include "app/widgets/PageControl.h"
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
+#include "core/uTools2.h"
 #include "platform/AppPaths.h"
 
 #include <QComboBox>
@@ -227,7 +228,7 @@ void TfMain::FormCreate() {
   // 1. Caption.
   setWindowTitle(QString::fromLatin1(kWindowCaption));
   // 2. Settings.
-  LoadConfig(Paths());
+  ReadSettings();
   // 3. The first tab before anything else.
   PageControl->setCurrentIndex(0);
   // 4.-5.
@@ -300,8 +301,21 @@ void TfMain::KeepWithinScreen() {
   }
 }
 
+void TfMain::ReadSettings() {
+  try {
+    LoadConfig(Paths());
+    FSettingsError.clear();
+  } catch (const std::exception& e) {
+    // The window goes on with the defaults; the file stays as it is (saving it asks first).
+    Config = DefaultConfig(Paths());
+    // The start reads the file twice: one message is enough.
+    if (FSettingsError != e.what()) ShowMessageBox(e.what(), TMsgKind::Error, mbOK);
+    FSettingsError = e.what();
+  }
+}
+
 void TfMain::FillThemeList(bool atStart) {
-  LoadConfig(Paths());
+  ReadSettings();
   QComboBox* themes = tabMenuX->cbxSkin;
   QString remembered = themes->currentText();
   QSignalBlocker block(themes);

@@ -15,6 +15,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -120,10 +121,14 @@ class TfMain : public QMainWindow {
   void BuildTabs();
   void BuildTray();
   void FormCreate();
+  // Reads "config.ini" into the settings; one that cannot be read is shown as an error and leaves
+  // the defaults.
+  void ReadSettings();
   // Lets the window be made as small as the screen, however wide its texts make its contents.
   void KeepWithinScreen();
 
   std::unique_ptr<AppPaths> FPaths;
+  std::string FSettingsError;  // the last read's error, or empty
   TDriveFactory FDriveFactory;
 };
 

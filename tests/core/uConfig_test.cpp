@@ -3,7 +3,13 @@
 #include "platform/FtpClient.h"
 #include "platform/IniFile.h"
 #include "platform/Protect.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +184,87 @@ TEST(Config, UnwritableFolderRaisesAndKeepsTheFile) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + paths.ConfigIni());
   }
   EXPECT_EQ(ReadWholeFile(dir / "state"), "not a folder");
+}
+
+// "config.ini" in the forms that exist but cannot be read; each returns what it leaves in its place.
+struct TUnreadable {
+  const char* what;
+  std::function<void(const TTempDir&)> make;
+};
+
+std::vector<TUnreadable> UnreadableForms() {
+  std::vector<TUnreadable> forms = {
+      {"a folder", [](const TTempDir& d) { d.Write("config.ini/inside.txt", "mine"); }},
+      {"over the size limit",
+       [](const TTempDir& d) {
+         std::filesystem::resize_file(d.Write("config.ini", "[FTP]\nHost=h\n"), 65ull << 20);
+       }},
+  };
+  // Without permission to read: root reads anything, so only for other users.
+  if (::geteuid() != 0)
+    forms.push_back({"without permission", [](const TTempDir& d) {
+                       const std::string f = d.Write("config.ini", "[FTP]\nHost=h\n");
+                       std::filesystem::permissions(f, std::filesystem::perms::none);
+                     }});
+  return forms;
+}
+
+TEST(Config, AnUnreadableFileIsNeverWrittenOverUnasked) {
+  for (const TUnreadable& form : UnreadableForms()) {
+    SCOPED_TRACE(form.what);
+    TTempDir dir;
+    const AppPaths paths = AppPaths::ForTest(dir.Path());
+    form.make(dir);
+    EXPECT_TRUE(ConfigUnreadable(paths));
+    EXPECT_THROW(LoadConfig(paths), EZevroError);
+    // Writing the file directly refuses too.
+    EXPECT_ANY_THROW(WriteConfig(paths, DefaultConfig(paths)));
+    Config = DefaultConfig(paths);
+    Config.Language = "Deutsch";
+    {
+      // No: nothing is written, silently.
+      TScriptedMessageBox boxes({idNo});
+      EXPECT_THROW(SaveConfig(paths), EAbort);
+      ASSERT_EQ(boxes.Boxes().size(), 1u);
+      EXPECT_EQ(boxes.Last().kind, TMsgKind::Confirmation);
+      EXPECT_EQ(boxes.Last().text,
+                Quoted(paths.ConfigIni()) +
+                    " could not be read.\rReplace it with the current settings? The old one is "
+                    "kept as " +
+                    Quoted(paths.ConfigIni() + ".unreadable") + ".");
+      EXPECT_TRUE(ConfigUnreadable(paths));
+      EXPECT_FALSE(std::filesystem::exists(paths.ConfigIni() + ".unreadable"));
+    }
+    // Yes: the old one is kept aside and the settings are written anew.
+    TScriptedMessageBox boxes({idYes});
+    SaveConfig(paths);
+    EXPECT_FALSE(ConfigUnreadable(paths));
+    EXPECT_EQ(Read(paths).Language, "Deutsch");
+    EXPECT_TRUE(std::filesystem::exists(paths.ConfigIni() + ".unreadable"));
+  }
+  // A second unreadable file does not take the place of the first one kept.
+  TTempDir dir;
+  const AppPaths paths = AppPaths::ForTest(dir.Path());
+  dir.Write("config.ini.unreadable", "first");
+  dir.Write("config.ini/inside.txt", "second");
+  Config = DefaultConfig(paths);
+  TScriptedMessageBox boxes({idYes});
+  SaveConfig(paths);
+  EXPECT_EQ(ReadWholeFile(dir / "config.ini.unreadable"), "first");
+  EXPECT_EQ(ReadWholeFile(dir / "config.ini.unreadable-2/inside.txt"), "second");
+  EXPECT_FALSE(ConfigUnreadable(paths));
+}
+
+TEST(Config, DefaultsAreThoseOfAMissingFile) {
+  TTempDir dir;
+  const AppPaths paths = AppPaths::ForTest(dir.Path());
+  dir.Write("config.ini", "[Language]\nLanguage=Deutsch\n");
+  const TConfig d = DefaultConfig(paths), none = Read(AppPaths::ForTest(dir / "elsewhere"));
+  EXPECT_EQ(d.Language, "English");
+  EXPECT_EQ(d.Language, none.Language);
+  EXPECT_EQ(d.FTP.Host, none.FTP.Host);
+  EXPECT_EQ(d.Multigame.DiscSize, none.Multigame.DiscSize);
+  EXPECT_EQ(d.Themes, none.Themes);
 }
 
 TEST(Config, MissingStateFolderIsMade) {

@@ -24,6 +24,7 @@
 #include "app/widgets/PopupMenu.h"
 #include "app/widgets/UpDown.h"
 #include "core/XDFSMakerUnit.h"
+#include "core/uConfig.h"
 #include "core/uLanguage.h"
 #include "platform/AppPaths.h"
 #include "support/AspiVirtual.h"
@@ -701,27 +702,43 @@ class TMainWindowTest : public QObject {
     QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
   }
 
-  void aFailedStartShowsItsErrorAndEnds() {
-    TTempDir dir("badini");
-    // A settings file too large to read.
-    std::filesystem::resize_file(dir.Write("config.ini", ""), 65ull << 20);
-    TScriptedMessageBox boxes;
-    QCOMPARE(CreateMainWindow(AppPaths::ForTest(dir.Path()), NoDriveFactory()), nullptr);
-    QCOMPARE(fMain, nullptr);
-    QCOMPARE(int(boxes.Boxes().size()), 1);
-    QCOMPARE(boxes.Last().kind, TMsgKind::Error);
-    QVERIFY2(boxes.Last().text.rfind("Cannot open file \"" + dir / "config.ini" + "\".", 0) == 0,
-             boxes.Last().text.c_str());
-
-    TTempDir good("goodini");
-    TfMain* w = CreateMainWindow(AppPaths::ForTest(good.Path()), NoDriveFactory());
-    QVERIFY(w);
-    QCOMPARE(fMain, w);
-    QPointer<TfMain> alive(w);
-    w->show();
-    w->mnuClose->trigger();
-    QTRY_VERIFY(alive.isNull());
-    QCOMPARE(fMain, nullptr);
+  void anUnreadableSettingsFileKeepsTheWindow() {
+    struct Case {
+      const char* what;
+      std::function<void(const TTempDir&)> make;
+    };
+    const Case cases[] = {{"a folder", [](const TTempDir& d) { d.Write("config.ini/inside.txt", "mine"); }},
+                          {"too large", [](const TTempDir& d) {
+                             std::filesystem::resize_file(
+                                 d.Write("config.ini", "[Language]\nLanguage=Deutsch\n"), 65ull << 20);
+                           }}};
+    for (const Case& c : cases) {
+      TTempDir dir("badini");
+      c.make(dir);
+      const std::string file = dir / "config.ini";
+      const bool folder = std::filesystem::is_directory(file);
+      TScriptedMessageBox boxes;
+      TfMain* w = CreateMainWindow(AppPaths::ForTest(dir.Path()), NoDriveFactory());
+      QVERIFY2(w, c.what);
+      QPointer<TfMain> alive(w);
+      // The error once, though the start reads the file twice; then the defaults.
+      QCOMPARE(int(boxes.Boxes().size()), 1);
+      QCOMPARE(boxes.Last().kind, TMsgKind::Error);
+      QVERIFY2(boxes.Last().text.rfind("Cannot open file \"" + file + "\".", 0) == 0,
+               boxes.Last().text.c_str());
+      QCOMPARE(Config.Language, std::string("English"));
+      QCOMPARE(w->tabMenuX->cbxDiscSize->currentText(), QStringLiteral("4300 mb DVD-R(W)"));
+      QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Default"));
+      QVERIFY(!w->tabExtraction->btnExStart->isEnabled());
+      // Nothing was written over it.
+      QCOMPARE(std::filesystem::is_directory(file), folder);
+      QVERIFY(ConfigUnreadable(AppPaths::ForTest(dir.Path())));
+      w->show();
+      w->mnuClose->trigger();
+      QTRY_VERIFY(alive.isNull());
+      QCOMPARE(fMain, nullptr);
+      QVERIFY(ConfigUnreadable(AppPaths::ForTest(dir.Path())));
+    }
   }
 
   void closingWritesNothing() {
