@@ -578,6 +578,7 @@ class TMainWindowTest : public QObject {
     QVERIFY2(least.width() <= screen.width() && least.height() <= screen.height(),
              qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
     QVERIFY(w->width() <= screen.width() && w->height() <= screen.height());
+    w->grab().save(ShotDir() + QStringLiteral("/main-long-texts.png"));
     // A shortened caption ends in an ellipsis and shows the whole text as its tip.
     QPushButton* add = w->tabExtraction->btnExAddISO;
     QVERIFY(add->text().endsWith(QChar(0x2026)));
