@@ -23,7 +23,8 @@ constexpr uint64_t kFourGiB = uint64_t(1) << 32;
 bool BoostSupported(TFtpClient& client) {
   try {
     if (!client.Connected()) client.Connect(0);
-    int code = client.SendCmd("SITE BOOST SUPPORTED", {202, 500, 502, 226}).Code;
+    // a server that does not know the command may answer it with any refusal: only 226 says yes
+    int code = client.SendCmd("SITE BOOST SUPPORTED", {}).Code;
     if (client.Connected()) client.Disconnect();
     return code == 226;
   } catch (...) {

@@ -16,8 +16,9 @@
 
 namespace upload {
 
-// The console answers "SITE BOOST SUPPORTED" with 226. Logs in first when not connected (no
-// time-out) and always leaves the client disconnected.
+// The console answers "SITE BOOST SUPPORTED" with 226; any other reply means no bulk upload, and only
+// a failed connection, login or exchange throws. Logs in first when not connected (no time-out) and
+// always leaves the client disconnected.
 bool BoostSupported(TFtpClient& client);
 
 // Bytes of the bulk stream and of image files go in pieces of this size.

@@ -9,6 +9,7 @@
 #include "platform/FtpClient.h"
 #include "support/ConsoleStandIn.h"
 #include "support/DualStackHost.h"
+#include "support/FakeFtpServer.h"
 #include "support/RecordingDisplay.h"
 #include "transfer/UploadEngine.h"
 
@@ -292,29 +293,37 @@ TEST_F(BoostUpload, AThreeGiBFileIsAnnouncedWholeAndAShortImageFails) {
 }
 
 TEST(BoostProbe, OnlyTwoTwoSixMeansSupported) {
-  struct {
-    int code;
-    bool supported;
-    bool fails;
-  } cases[] = {
-      {226, true, false}, {202, false, false}, {500, false, false}, {502, false, false}, {550, false, true}};
-  for (auto c : cases) {
+  // a server without the command may refuse it with any code: the run then sends file by file
+  for (int code : {226, 202, 500, 501, 502, 504, 550}) {
     TConsoleStandIn::TOptions options;
-    options.ProbeCode = c.code;
-    TConsoleStandIn console(ScratchDir(std::to_string(c.code)).string(), options);
+    options.ProbeCode = code;
+    TConsoleStandIn console(ScratchDir(std::to_string(code)).string(), options);
     TFtpClient client;
     client.Host = "127.0.0.1";
     client.Port = console.Port();
     client.Username = "u";
     client.Password = "p";
     client.ReadTimeoutMs = 20000;  // a stuck exchange fails the test instead of waiting minutes
-    if (c.fails) {
-      EXPECT_THROW(upload::BoostSupported(client), EZevroError) << c.code;
-    } else {
-      EXPECT_EQ(upload::BoostSupported(client), c.supported) << c.code;
-    }
-    EXPECT_FALSE(client.Connected()) << c.code;
+    EXPECT_EQ(upload::BoostSupported(client), code == 226) << code;
+    EXPECT_FALSE(client.Connected()) << code;
   }
+}
+
+TEST(BoostProbe, OnlyALostConnectionFailsTheProbe) {
+  TFakeFtpServer server;
+  server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+    if (verb != "SITE") return false;
+    s.Drop();
+    return true;
+  };
+  TFtpClient client;
+  client.Host = "127.0.0.1";
+  client.Port = server.Port();
+  client.Username = server.User;
+  client.Password = server.Password;
+  client.ReadTimeoutMs = 20000;
+  EXPECT_THROW(upload::BoostSupported(client), EZevroError);
+  EXPECT_FALSE(client.Connected());
 }
 
 }  // namespace
