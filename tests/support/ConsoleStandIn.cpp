@@ -6,8 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -96,6 +98,40 @@ std::string JoinPath(const std::string& cwd, const std::string& arg) {
   return s.empty() ? "/" : s;
 }
 
+// A connection to host:port; -1 on failure.
+int ConnectTo(const std::string& host, int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(uint16_t(port));
+  if (::inet_pton(AF_INET, host.c_str(), &a.sin_addr) != 1 ||
+      ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The folder below the root as a console lists it: Unix lines, folders and files in name order.
+std::string ListingOf(const fs::path& folder) {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_directory(ec))
+      lines.push_back("drwxr-xr-x   1 xbox     xbox            0 Jan 01  2024 " + name);
+    else
+      lines.push_back("-rw-r--r--   1 xbox     xbox     " + std::to_string(e.file_size(ec)) +
+                      " Jan 01  2024 " + name);
+  }
+  std::sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(a.rfind(' ')) < b.substr(b.rfind(' '));
+  });
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
 }  // namespace
 
 TConsoleStandIn::TConsoleStandIn(std::string root) : TConsoleStandIn(std::move(root), TOptions()) {}
@@ -150,6 +186,15 @@ void TConsoleStandIn::Serve() {
 void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
   Send(fd, "220 Console stand-in ready\r\n");
   std::string pending, line, cwd = "/";
+  int pasv = -1;  // the listener of the last PASV
+  std::string activeHost;
+  int activePort = 0;
+  struct TClose {
+    int& Fd;
+    ~TClose() {
+      if (Fd >= 0) ::close(Fd);
+    }
+  } closePasv{pasv};
   while (!FStop && ReadLine(fd, pending, line)) {
     Record(line);
     std::string verb = line.substr(0, line.find(' '));
@@ -163,6 +208,43 @@ void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
     } else if (verb == "CWD") {
       cwd = JoinPath(cwd, arg);
       Send(fd, "250 CWD command successful\r\n");
+    } else if (verb == "CDUP") {
+      cwd = JoinPath(cwd, "..");
+      Send(fd, "250 CDUP command successful\r\n");
+    } else if (verb == "PASV") {
+      if (pasv >= 0) ::close(pasv);
+      int port = 0;
+      pasv = ListenOn(0, &port);
+      Send(fd, "227 Entering Passive Mode (127,0,0,1," + std::to_string(port / 256) + "," +
+                   std::to_string(port % 256) + ")\r\n");
+    } else if (verb == "PORT") {
+      int h[4], p[2];
+      if (std::sscanf(arg.c_str(), "%d,%d,%d,%d,%d,%d", &h[0], &h[1], &h[2], &h[3], &p[0], &p[1]) == 6) {
+        activeHost = std::to_string(h[0]) + "." + std::to_string(h[1]) + "." + std::to_string(h[2]) + "." +
+                     std::to_string(h[3]);
+        activePort = p[0] * 256 + p[1];
+        Send(fd, "200 PORT command successful\r\n");
+      } else {
+        Send(fd, "501 Bad PORT\r\n");
+      }
+    } else if (verb == "LIST") {
+      // the folders and files the uploads left below the root
+      Send(fd, "150 Here comes the listing\r\n");
+      int data = -1;
+      if (pasv >= 0) {
+        if (Readable(pasv, 10000)) data = ::accept4(pasv, nullptr, nullptr, SOCK_CLOEXEC);
+        ::close(pasv);
+        pasv = -1;
+      } else if (activePort) {
+        data = ConnectTo(activeHost, activePort);
+      }
+      if (data < 0) {
+        Send(fd, "425 Cannot open the data connection\r\n");
+        continue;
+      }
+      Send(data, ListingOf(fs::path(FRoot) / fs::path(cwd).relative_path()));
+      ::close(data);
+      Send(fd, "226 Transfer complete\r\n");
     } else if (verb == "PWD") {
       Send(fd, "257 \"" + cwd + "\" is current directory\r\n");
     } else if (verb == "QUIT") {

@@ -3,7 +3,8 @@
 // tests. It logs in anyone, keeps a current folder, answers the probe, takes the record list (lines
 // without replies, the last one answered with three words whose third is a data port), accepts one
 // data connection, reads exactly the announced bytes and stores the files under `root` by the
-// records' paths. One client at a time, as the console serves the uploader.
+// records' paths. It lists what lies below `root` (LIST over PASV or PORT, CDUP), so a folder browser
+// can walk it. One client at a time, as the console serves the uploader.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
