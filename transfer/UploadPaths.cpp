@@ -1,5 +1,9 @@
 #include "transfer/UploadPaths.h"
 
+#include <algorithm>
+
+#include "core/uTools2.h"
+
 namespace upload {
 
 std::string JobFolder(std::string_view path) {
@@ -47,6 +51,16 @@ std::string ImageJobParent(std::string_view boxDir) {
   std::size_t slash = b.rfind('/');
   if (slash == std::string_view::npos || slash == 0) return "/";
   return std::string(b.substr(0, slash));
+}
+
+std::string ConsoleTitle(std::string_view title) {
+  std::string out;
+  for (const char c : SafeFileName(std::string(title)))
+    if (c != '\\' && static_cast<unsigned char>(c) >= ' ' && c != 0x7f) out += c;
+  // only blanks and dots: nothing, or the target itself or its parent where the console drops the
+  // trailing ones
+  if (std::all_of(out.begin(), out.end(), [](char c) { return c == ' ' || c == '.'; })) out.clear();
+  return out;
 }
 
 }  // namespace upload

@@ -22,5 +22,9 @@ std::string FolderForm(std::string_view s);
 // The console folder an image job goes through first: its folder without a final "/", cut at its
 // last "/"; "/" when nothing is left before it.
 std::string ImageJobParent(std::string_view boxDir);
+// An image's title as the name of its console folder: SafeFileName's removals, and "\" (the console's
+// own separator) and control characters removed too; empty when nothing but blanks and dots is left,
+// so a title always names exactly one folder below the target or none.
+std::string ConsoleTitle(std::string_view title);
 
 }  // namespace upload

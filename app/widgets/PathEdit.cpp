@@ -25,11 +25,11 @@ void TPathEdit::Browse() {
   QString chosen;
   if (FKind == Folder) {
     QString start = FEdit->text().isEmpty() ? InitialDir : FEdit->text();
-    chosen = FileDialogs().BrowseFolder(this, start, QString());
+    chosen = FileDialogs().BrowseFolder(this, start, Title);
   } else {
     int index = 1;
     chosen = FileDialogs().OpenFile(this, Filter, index, FEdit->text().isEmpty() ? InitialDir : FEdit->text(),
-                                    QString());
+                                    Title);
   }
   if (chosen.isEmpty()) return;
   FEdit->setText(chosen);

@@ -26,6 +26,7 @@ class TPathEdit : public QWidget {
 
   QString Filter;      // file fields: "description|pattern"
   QString InitialDir;  // where the own dialog starts
+  QString Title;       // the own dialog's caption
 
   // Runs the browse button's action (as a click does).
   void Browse();
