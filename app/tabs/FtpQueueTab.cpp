@@ -1,10 +1,14 @@
 #include "app/tabs/FtpQueueTab.h"
 
-#include "platform/NumberText.h"
+#include "app/progress/fFTPProgress.h"
+#include "app/seams/CommandGuard.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
 #include "app/widgets/PopupMenu.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/NumberText.h"
 #include "transfer/uFTP.h"
 
 #include <QAction>
@@ -49,6 +53,7 @@ TFtpQueueTab::TFtpQueueTab(TFTPFileListHolder& jobs, TPopupMenu& listPopup, QAct
 
   ddFTP = new TExDragDrop(lvFTP, QStringLiteral("ddFTP"));
   listPopup.Attach(lvFTP);
+  connect(btnFTPTransfer, &QPushButton::clicked, this, Guard([this] { btnFTPTransferClick(); }));
 }
 
 void TFtpQueueTab::WireModel() {
@@ -102,4 +107,12 @@ void TFtpQueueTab::lvFTPSelectItem() {
   btnFTPRemove->setEnabled(btnFTPEdit->isEnabled());
   btnFTPTransfer->setEnabled(lvFTP->Count() > 0);
   FSaveJob->setEnabled(btnFTPTransfer->isEnabled());
+}
+
+void TFtpQueueTab::btnFTPTransferClick() {
+  const int result = ShowFTPProgress(FFTPJobs, window());
+  if (result == 3)
+    ShowMessageBox("FTP " + Lang.Text("Aborted"), TMsgKind::Warning, mbOK);
+  else if (result == 1)
+    ShowMessageBox("FTP " + Lang.Text("Finished"), TMsgKind::Information, mbOK);
 }

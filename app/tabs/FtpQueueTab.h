@@ -28,6 +28,9 @@ class TFtpQueueTab : public QWidget {
   void FTPJobStatus(const TFTPFileList* job, const std::string& status);
   // Select handler: the counts of the selected job and the enabled states.
   void lvFTPSelectItem();
+  // Start: the whole queue in the batch upload window, then "FTP Finished" or "FTP Aborted" (a
+  // failure's message the window has shown already).
+  void btnFTPTransferClick();
 
   TListView* lvFTP;
   QPushButton *btnFTPAddFolder, *btnFTPAddISO, *btnFTPEdit, *btnFTPRemove, *btnFTPTransfer;

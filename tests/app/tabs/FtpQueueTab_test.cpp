@@ -1,7 +1,11 @@
-// The FTP tab: rows mirror the transfer queue, each holding its job.
+// The FTP tab: rows mirror the transfer queue, each holding its job; Start runs the queue.
+#include "support/FtpSettingsScope.h"
+#include "support/PyFtpServer.h"
 #include "support/QtTestMain.h"
+#include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
 
+#include "app/progress/ProgressWindow.h"
 #include "app/tabs/FtpQueueTab.h"
 #include "app/widgets/ListView.h"
 #include "app/widgets/PopupMenu.h"
@@ -51,6 +55,38 @@ class TFtpQueueTabTest : public QObject {
     QCOMPARE(tab.lFTPTotalSizeShow->text(), QStringLiteral("0.00 MB"));
     QVERIFY(!tab.btnFTPTransfer->isEnabled());
     QVERIFY(!saveJob.isEnabled());
+  }
+
+  void startRunsTheQueueAndReportsHowItEnded() {
+    TProgressWindow::DefaultStartDelayMs = 0;
+    TTempDir dir("ftp-tab");
+    TTempDir root("pyftp");
+    std::filesystem::create_directories(root / "E/games");
+    TPyFtpServer server(root.Path());
+    TFTPFileListHolder jobs;
+    TPopupMenu popup(QStringLiteral("PopupMenu2"));
+    QAction saveJob(nullptr);
+    TFtpQueueTab tab(jobs, popup, &saveJob);
+    tab.WireModel();
+    dir.Write("Demo/default.xbe", "bytes");
+    jobs.AddJob(dir / "Demo", "/E/games/");
+    // a failure's message comes from the window alone; the tab adds nothing to it
+    struct {
+      int port;
+      TMsgKind kind;
+      const char* shown;
+    } cases[] = {{server.Port(), TMsgKind::Information, "FTP Finished"},
+                 {1, TMsgKind::Error, "Connection refused"}};
+    for (const auto& c : cases) {
+      TScriptedMessageBox boxes;
+      TFtpSettingsScope settings(c.port, server.User, server.Password);
+      tab.btnFTPTransfer->click();
+      QCOMPARE(int(boxes.Boxes().size()), 1);
+      QCOMPARE(boxes.Last().kind, c.kind);
+      QVERIFY2(boxes.Last().text.find(c.shown) != std::string::npos, boxes.Last().text.c_str());
+    }
+    QCOMPARE(ReadWholeFile(root / "E/games/Demo/default.xbe"), std::string("bytes"));
+    QCOMPARE(TListView::SubItem(tab.lvFTP->Row(0), 2), QStringLiteral("Finished"));
   }
 };
 
