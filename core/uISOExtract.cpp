@@ -294,34 +294,43 @@ struct TExtraction {
     }
     if (const auto u = Unread.find(FolderId); u != Unread.end() && !FirstUnread) FirstUnread = u->second;
     OnPath.insert(FolderId);
-    if (const std::span<const uint32_t> children = Children.Children(FolderId); !children.empty()) {
-      // Local names made in this folder, and the stored names they came from: two entries that
-      // become one name (equal bytes, or cp1252 bytes that read as the other's UTF-8) would
-      // overwrite each other.
-      std::unordered_map<std::string, std::string_view> made;
-      for (uint32_t index : children) {
-        const TDirEntry& e = Iso.Entries[index];
-        const std::string name = EntryLocalName(e, Iso.ImageFile);
-        const std::string path = (Target / name).string();
-        if (const auto [was, fresh] = made.emplace(name, e.NameBytes()); !fresh) {
-          throw EZevroError("The entries " + Quoted(Cp1252ToUtf8(was->second)) + " and " +
-                            Quoted(Cp1252ToUtf8(e.NameBytes())) + " of " + Quoted(Iso.ImageFile) +
-                            " would both be extracted as " + Quoted(path));
-        }
-        if (e.IsFolder()) {
-          MakeFolder(path);
-          // A folder without a table is still entered: its status and abort check come as for any
-          // folder, and it lists nothing. Id 0 or an id on the path would lead back up the tree.
-          const int32_t id = e.FolderId > 0 ? e.FolderId : -1;
-          if (!OnPath.count(id)) Folder(id, path);
-        } else if (Iso.SourceKind == 1) {
-          Iso.ExtractFile(path, e.StartSector, e.FileSize, Display);
-        } else {
-          Iso.ExtractDiscFile(path, e.StartSector, e.FileSize, Drive, Display);
-        }
+    Items(Children.Children(FolderId), Target, false);
+    OnPath.erase(FolderId);
+  }
+
+  // The entries at these places of the list into Target, in this order. StopBeforeEach: an abort
+  // ends the run before the next entry begins, whatever it is.
+  void Items(std::span<const uint32_t> indexes, const std::filesystem::path& Target, bool stopBeforeEach) {
+    // Local names made in this folder, and the stored names they came from: two entries that
+    // become one name (equal bytes, or cp1252 bytes that read as the other's UTF-8) would
+    // overwrite each other.
+    std::unordered_map<std::string, std::string_view> made;
+    for (uint32_t index : indexes) {
+      if (stopBeforeEach && Display.AbortRequested()) {
+        Iso.SetStatus(Lang.Text("Aborted"));
+        ::Abort();
+      }
+      if (index >= Iso.Entries.size()) throw EZevroError("No such entry in " + Quoted(Iso.ImageFile));
+      const TDirEntry& e = Iso.Entries[index];
+      const std::string name = EntryLocalName(e, Iso.ImageFile);
+      const std::string path = (Target / name).string();
+      if (const auto [was, fresh] = made.emplace(name, e.NameBytes()); !fresh) {
+        throw EZevroError("The entries " + Quoted(Cp1252ToUtf8(was->second)) + " and " +
+                          Quoted(Cp1252ToUtf8(e.NameBytes())) + " of " + Quoted(Iso.ImageFile) +
+                          " would both be extracted as " + Quoted(path));
+      }
+      if (e.IsFolder()) {
+        MakeFolder(path);
+        // A folder without a table is still entered: its status and abort check come as for any
+        // folder, and it lists nothing. Id 0 or an id on the path would lead back up the tree.
+        const int32_t id = e.FolderId > 0 ? e.FolderId : -1;
+        if (!OnPath.count(id)) Folder(id, path);
+      } else if (Iso.SourceKind == 1) {
+        Iso.ExtractFile(path, e.StartSector, e.FileSize, Display);
+      } else {
+        Iso.ExtractDiscFile(path, e.StartSector, e.FileSize, Drive, Display);
       }
     }
-    OnPath.erase(FolderId);
   }
 };
 
@@ -333,6 +342,14 @@ void TxISO::ExtractFolder(int32_t FolderId, const std::string& Target, TCDROM* D
   for (const TUnreadFolder& u : UnreadFolders) run.Unread.emplace(u.FolderId, &u);
   run.Folder(FolderId, std::filesystem::path(Target));
   // What the walk could not read is missing from the target: the run cannot count as finished.
+  if (run.FirstUnread) throw EZevroError(UnreadText(*run.FirstUnread));
+}
+
+void TxISO::ExtractEntries(std::span<const uint32_t> Items, const std::string& Target, TCDROM* Drive,
+                           work::IWorkDisplay& Display) {
+  TExtraction run{*this, Drive, Display, TChildIndex(Entries), {}, {}};
+  for (const TUnreadFolder& u : UnreadFolders) run.Unread.emplace(u.FolderId, &u);
+  run.Items(Items, std::filesystem::path(Target), true);
   if (run.FirstUnread) throw EZevroError(UnreadText(*run.FirstUnread));
 }
 

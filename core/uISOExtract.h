@@ -77,6 +77,11 @@ class TxISO {
   // run with the silent abort.
   void ExtractFolder(int32_t FolderId, const std::string& TargetFolder, TCDROM* Drive = nullptr,
                      work::IWorkDisplay& Display = work::NullDisplay());
+  // Extracts the entries at these places of Entries (a folder with everything below it, a file)
+  // each into TargetFolder, which must exist, in the order given; an abort seen before an entry
+  // begins ends the run with the silent abort. Names are vetted as ExtractFolder vets them.
+  void ExtractEntries(std::span<const uint32_t> Items, const std::string& TargetFolder, TCDROM* Drive,
+                      work::IWorkDisplay& Display);
   // ExtractFolder as one outcome: Aborted also when the abort was seen in the last file (the run then
   // returns normally); Failed with the error's message. Disc files that could not be read are
   // counted in ReadFailures, each reported when it failed.

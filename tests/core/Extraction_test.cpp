@@ -248,6 +248,49 @@ TEST(Extraction, AFolderTheWalkCutFailsTheRunNamingIt) {
   EXPECT_TRUE(Finished(iso.RunExtraction(a, (dir / "a-only").string(), nullptr, work::NullDisplay())));
 }
 
+// Chosen entries of one folder, each into the target: a folder with everything below it (an empty
+// one made empty), files by themselves; what is not chosen stays out. An abort seen between two
+// entries ends the run before the next begins.
+TEST(Extraction, ChosenEntriesComeOutEachIntoTheTarget) {
+  TOpened t({File("a.txt", "aaa"), Dir("sub", {File("in.txt", "in"), Dir("deep", {File("d", "d")})}),
+             Dir("empty", {}), File("b.txt", "bbbb"), File("c.txt", "c")});
+  std::vector<uint32_t> chosen;
+  for (uint32_t i = 0; i < t.Iso.Entries.size(); ++i) {
+    const std::string_view name = t.Iso.Entries[i].NameBytes();
+    if (t.Iso.Entries[i].ParentId == 0 && name != "a.txt") chosen.push_back(i);
+  }
+  ASSERT_EQ(chosen.size(), 4u);  // sub, empty, b.txt, c.txt
+  TRecorder rec;
+  t.Iso.TotalDone = 0;
+  EXPECT_TRUE(Finished(work::RunWork([&] { t.Iso.ExtractEntries(chosen, t.Out().string(), nullptr, rec); })));
+  EXPECT_EQ(ReadWholeFile(t.Out() / "sub" / "in.txt"), "in");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "sub" / "deep" / "d"), "d");
+  EXPECT_TRUE(fs::is_directory(t.Out() / "empty"));
+  EXPECT_TRUE(fs::is_empty(t.Out() / "empty"));
+  EXPECT_EQ(ReadWholeFile(t.Out() / "b.txt"), "bbbb");
+  EXPECT_EQ(ReadWholeFile(t.Out() / "c.txt"), "c");
+  EXPECT_FALSE(fs::exists(t.Out() / "a.txt"));
+  EXPECT_EQ(t.Iso.TotalDone, 2 + 1 + 4 + 1);
+
+  // Abort confirmed during b.txt: c.txt never begins.
+  fs::remove_all(t.Out());
+  fs::create_directories(t.Out());
+  TRecorder stop;
+  stop.OnProgress = [](TRecordingDisplay& d) {
+    if (d.Calls.back().FileName.ends_with("b.txt")) d.Abort = true;
+  };
+  EXPECT_TRUE(Aborted(work::RunWork([&] { t.Iso.ExtractEntries(chosen, t.Out().string(), nullptr, stop); })));
+  EXPECT_TRUE(fs::exists(t.Out() / "b.txt"));
+  EXPECT_FALSE(fs::exists(t.Out() / "c.txt"));
+
+  // A place outside the list is refused before anything is made.
+  fs::remove_all(t.Out());
+  fs::create_directories(t.Out());
+  const std::vector<uint32_t> outside{uint32_t(t.Iso.Entries.size())};
+  EXPECT_TRUE(Failed(work::RunWork([&] { t.Iso.ExtractEntries(outside, t.Out().string(), nullptr, rec); })));
+  EXPECT_TRUE(fs::is_empty(t.Out()));
+}
+
 // Two entries of one folder that become one local name: the second is an error naming both, and
 // the first stays as extracted.
 TEST(Extraction, TwoEntriesOfOneLocalNameAreRefused) {
