@@ -106,8 +106,10 @@ TImageBrowserTab::TImageBrowserTab(TxISO& image, const TImageList& pictures, QWi
   auto* unread = new QHBoxLayout(pExpUnread);
   unread->setContentsMargins(0, 0, 0, 0);
   auto* unreadIcon = Named(new QLabel(pExpUnread), "lExpUnreadIcon");
+  unreadIcon->setTextFormat(Qt::PlainText);
   unreadIcon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(16, 16));
-  lExpUnreadShow = Label(pExpUnread, "lExpUnreadShow");
+  // Plain text, wrapped: the message names a path of the image.
+  lExpUnreadShow = Named(new QLabel(pExpUnread), "lExpUnreadShow");
   lExpUnreadShow->setTextFormat(Qt::PlainText);
   lExpUnreadShow->setWordWrap(true);
   lExpUnreadShow->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -157,9 +159,9 @@ TImageBrowserTab::TImageBrowserTab(TxISO& image, const TImageList& pictures, QWi
   pmExplore->Attach(lvExplore);
 
   // A folder shows its open picture while it is selected.
-  FFolderIcon = FPictures.Icon(0);
-  for (const QSize& size : FPictures.Icon(1).availableSizes())
-    FFolderIcon.addPixmap(FPictures.Icon(1).pixmap(size), QIcon::Selected);
+  FFolderIcon = FPictures.Icon(TPicture1::Folder);
+  const QIcon open = FPictures.Icon(TPicture1::FolderOpen);
+  for (const QSize& size : open.availableSizes()) FFolderIcon.addPixmap(open.pixmap(size), QIcon::Selected);
 
   connect(btnExpLoadISO, &QPushButton::clicked, this, Guard([this] { btnExpLoadISOClick(); }));
   connect(btnExpExploreCD, &QPushButton::clicked, this, Guard([this] { btnExpExploreCDClick(); }));
@@ -256,7 +258,8 @@ void TImageBrowserTab::ShowImageTree(const std::string& name) {
   auto* root = new QTreeWidgetItem(QStringList{QFileInfo(Plain(name)).completeBaseName()});
   root->setData(0, kFolderIdRole, 0);
   root->setIcon(0, FUnread.count(0) ? style()->standardIcon(QStyle::SP_MessageBoxWarning)
-                                    : FPictures.Icon(FExploreImage.SourceKind != 0 ? 3 : 4));
+                                    : FPictures.Icon(FExploreImage.SourceKind != 0 ? TPicture1::ImageRoot
+                                                                                   : TPicture1::DiscRoot));
   tvExplore->addTopLevelItem(root);
   ++FNodes;
   if (FExploreImage.FolderCount <= kOpenAllFolders) {
@@ -353,7 +356,7 @@ void TImageBrowserTab::ListImageFolder(int32_t folderId) {
       row->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
       row->setData(0, kFolderIdRole, e.FolderId);
       row->setData(0, kEntryRole, qulonglong(i) + 1);
-      row->setIcon(0, e.IsFolder() ? FPictures.Icon(0) : GetFileIcon(name));
+      row->setIcon(0, e.IsFolder() ? FPictures.Icon(TPicture1::Folder) : GetFileIcon(name));
       rows.append(row);
     }
     lvExplore->addTopLevelItems(rows);
@@ -373,8 +376,8 @@ QIcon TImageBrowserTab::GetFileIcon(const QString& fileName) {
   if (it != FTypeIcons.end()) return it.value();
   const QMimeType type =
       QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + ext, QMimeDatabase::MatchExtension);
-  const QIcon icon =
-      QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName(), FPictures.Icon(2)));
+  const QIcon icon = QIcon::fromTheme(
+      type.iconName(), QIcon::fromTheme(type.genericIconName(), FPictures.Icon(TPicture1::File)));
   FTypeIcons.insert(ext, icon);
   return icon;
 }

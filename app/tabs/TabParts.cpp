@@ -31,8 +31,6 @@ QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
 
 QLabel* ShowLabel(QWidget* parent, const char* name) {
   auto* l = Label(parent, name);
-  // Values come from images, executables and files: never read as markup.
-  l->setTextFormat(Qt::PlainText);
   l->setMinimumWidth(60);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   return l;
