@@ -63,33 +63,37 @@ class TImageGameSource : public TBuildSource {
 
   bool CopyFile(TXBOX_FILESYSTEM& builder, const TEntradaDir& file) override {
     TFileStream in = TFileStream::OpenRead(G.Image->ImageFile);
-    std::vector<uint8_t>& buf = builder.CopyBuffer();
+    TImageOutput& out = builder.Output();
     const uint64_t start = static_cast<uint64_t>(file.ImageSector) * kSector;
     const uint64_t whole = file.Size / kSector * kSector;
-    uint64_t done = 0;
-    size_t have = 0, at = 0;  // read-ahead in the buffer: `have` bytes, the next sector at `at`
-    auto readAt = [&](uint64_t offset, uint8_t* into, size_t n) {
-      // PRead gives fewer bytes only at the end of the file.
-      if (in.PRead(into, n, offset) < n)
-        throw EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
+    const bool inKernel = file.Size >= TXBOX_FILESYSTEM::kKernelCopyFrom;
+    const uint64_t piece = builder.CopyBuffer().size();
+    auto cut = [&] {
+      return EZevroError(Quoted(G.Image->ImageFile) + " ends inside " + Quoted(file.ProgressName));
     };
-    while (done < whole) {
-      if (builder.AbortRequested()) ::Abort();
-      if (at == have) {
-        have = static_cast<size_t>(std::min<uint64_t>(buf.size(), whole - done));
-        readAt(start + done, buf.data(), have);
-        at = 0;
+    // Whole sectors go in pieces; each sector is still polled for abort and reported on its own,
+    // and an abort leaves the image ending at the last sector reported.
+    uint64_t done = 0, appended = 0;
+    try {
+      while (done < whole) {
+        if (builder.AbortRequested()) ::Abort();
+        if (done == appended) {
+          const size_t n = static_cast<size_t>(std::min<uint64_t>(piece, whole - done));
+          if (out.AppendFrom(in, start + done, n, inKernel) < n) throw cut();
+          appended += n;
+        }
+        done += kSector;
+        builder.BytesWritten += kSector;
+        builder.Progress(file.ProgressName, file.Size, done);
       }
-      builder.Output().Append(buf.data() + at, kSector);
-      at += kSector;
-      done += kSector;
-      builder.BytesWritten += kSector;
-      builder.Progress(file.ProgressName, file.Size, done);
+    } catch (const EAbort&) {
+      out.CutTo(out.Size() - (appended - done));
+      throw;
     }
     if (const size_t rest = static_cast<size_t>(file.Size - whole)) {
       uint8_t block[kSector] = {};
-      readAt(start + whole, block, rest);
-      builder.Output().Append(block, kSector);
+      if (in.PRead(block, rest, start + whole) < rest) throw cut();
+      out.Append(block, kSector);
       builder.BytesWritten += rest;
       builder.Progress(file.ProgressName, file.Size, file.Size);
     }

@@ -273,14 +273,13 @@ void TXBOX_FILESYSTEM::AddGameFolders(std::vector<TEntradaDir>& out) {
 bool TXBOX_FILESYSTEM::CopyLocalFile(const TEntradaDir& file) {
   TFileStream in = TFileStream::OpenRead(file.SourcePath);
   if (in.Size() != file.Size) Changed(file.SourcePath);
+  const bool inKernel = file.Size >= kKernelCopyFrom;
   uint64_t pos = 0;
   while (pos < file.Size) {
     if (AbortRequested()) return false;
     const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk, file.Size - pos));
-    uint8_t* into = Out->Reserve(want);
-    // Read gives fewer bytes only at the end of the file.
-    if (in.Read(into, want) < want) Changed(file.SourcePath);
-    Out->Commit(want);
+    // Fewer bytes only where the file ends: it shrank since it was measured.
+    if (Out->AppendFrom(in, pos, want, inKernel) < want) Changed(file.SourcePath);
     pos += want;
     BytesWritten += want;
     Progress(file.ProgressName, file.Size, pos);
@@ -291,7 +290,7 @@ bool TXBOX_FILESYSTEM::CopyLocalFile(const TEntradaDir& file) {
     }
   }
   uint8_t probe;
-  if (file.Size > 0 && in.Read(&probe, 1) != 0) Changed(file.SourcePath);
+  if (file.Size > 0 && in.PRead(&probe, 1, file.Size) != 0) Changed(file.SourcePath);
   return true;
 }
 
@@ -532,7 +531,7 @@ bool TXBOX_FILESYSTEM::WriteImage(const std::string& imageFile, const std::strin
   // The image is written beside its target and takes its name only once it is what the build
   // leaves: a failure removes it and any earlier image stays as it was.
   TReplacingFile file = TReplacingFile::Create(imageFile);
-  Out = std::make_unique<TImageOutput>(file.Stream());
+  Out = std::make_unique<TImageOutput>(file.Stream(), KernelCopy);
   bool complete = false;
   try {
     uint8_t descriptor[kSector] = {};

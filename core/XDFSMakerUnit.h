@@ -86,6 +86,10 @@ class TXBOX_FILESYSTEM {
   // nowhere, a pipe, socket or device), each as ""<path>" (<why>)", in path order. A finished build
   // that left some out says so in its outcome's message.
   std::vector<std::string> LeftOut;
+  // On: the data of large local files and game-image files is copied by the kernel (copy_file_range,
+  // where the two files allow it) instead of passing through the image's buffer. Off by default: here
+  // the buffer's steady 128 KiB writes build faster than the kernel's copy (the benchmark shows both).
+  bool KernelCopy = false;
 
   TXBOX_FILESYSTEM();
   ~TXBOX_FILESYSTEM();
@@ -115,6 +119,9 @@ class TXBOX_FILESYSTEM {
   void Progress(const std::string& fileName, uint64_t fileSize, uint64_t filePos);
   // A scratch buffer of 64 KiB for the copies, allocated once per builder.
   std::vector<uint8_t>& CopyBuffer() { return Buffer; }
+  // With KernelCopy, files of this size or more have their data copied by the kernel; smaller ones
+  // gather in the image's buffer, where many of them make one write.
+  static constexpr uint64_t kKernelCopyFrom = 256 * 1024;
   // Notes an entry of a source that the image will not hold.
   void LeaveOut(const std::string& path, const std::string& why);
   // The game-folder and image-root additions: the game's entry file, then its picture, each when

@@ -1,107 +1,118 @@
-// Extraction speed against cp, open time against the number of entries, and memory.
+// Extraction against the copy floor, and opening images with many entries.
 //
-//   xiso_bench <scratch folder>
+//   xiso_bench <scratch folder>      (emptied at the end)
 //
-// Builds a source tree of about 1.2 GiB (a few thousand small files, some larger ones, one file over
-// 512 MiB, empty files and folders), makes an image of it with the builder, then with a warm page
-// cache times the extraction of the whole image against `cp -r` of the extracted tree (the same bytes
-// into the same number of files). Then times opening images of 10,000 and 100,000 entries and counts
-// the table reads. The scratch folder is emptied at the end.
+// Extraction: the builder makes an image of a generated tree of 2 GiB in 3,600 files of mixed sizes;
+// one extraction of it is kept as the reference tree. Then the extraction of the whole image (with a
+// progress procedure that keeps a window's pace, as the progress windows do) and `cp -r` of the
+// reference tree (the same bytes into the same files) run alternately, each into a new folder that is
+// removed right after it (outside the timing), each starting once the kernel has written what earlier
+// legs left dirty (nothing syncs), the image and the reference tree both in the page cache. Prints the median and spread of the per-pair ratio (goal: at most 1.0), and
+// the peak memory of an extraction of this image and of one of an eighth of its bytes (goal: flat).
+//
+// Opening: images of 100,000 and 1,000,000 entries (folders of 1,000 empty files), written table by
+// table, are opened 7 times each; prints the median open time (goal: 1,000,000 entries under 1 s) and
+// the peak memory of one open in a process of its own (goal: under 100 MB for 1,000,000 entries).
 
-#include <sys/resource.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "core/XDFSMakerUnit.h"
+#include "core/XdvdfsLayout.h"
 #include "core/uISOExtract.h"
 #include "platform/FileStream.h"
+#include "platform/Work.h"
 
 namespace fs = std::filesystem;
+using namespace bench;
 
 namespace {
-
-double Seconds(const std::function<void()>& f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-long PeakRssKiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
-void Run(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    std::fprintf(stderr, "failed: %s\n", command.c_str());
-    std::exit(1);
-  }
-}
-
-std::string Q(const fs::path& p) {
-  return "'" + p.string() + "'";
-}
-
-// A file of `size` bytes of a cheap pattern, written in 1 MiB pieces.
-void MakeFile(const fs::path& p, uint64_t size, unsigned seed) {
-  TFileStream f = TFileStream::Create(p.string());
-  std::vector<uint8_t> chunk(1 << 20);
-  for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = static_cast<uint8_t>((i * 2654435761u + seed) >> 13);
-  for (uint64_t done = 0; done < size;) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), size - done));
-    chunk[0] = static_cast<uint8_t>(done >> 20);
-    f.Write(chunk.data(), n);
-    done += n;
-  }
-}
-
-uint64_t MakeSourceTree(const fs::path& root) {
-  uint64_t total = 0;
-  unsigned seed = 1;
-  auto add = [&](const fs::path& p, uint64_t size) {
-    MakeFile(p, size, seed++);
-    total += size;
-  };
-  fs::create_directories(root / "media");
-  add(root / "big.bin", 600ull << 20);  // one file over 512 MiB
-  for (int d = 0; d < 40; ++d) {
-    const fs::path dir = root / ("data" + std::to_string(d)) / ("sub" + std::to_string(d % 3));
-    fs::create_directories(dir);
-    for (int i = 0; i < 70; ++i)
-      add(dir / ("small" + std::to_string(i) + ".dat"), 512 + (i * 7919u) % (60 << 10));
-    for (int i = 0; i < 5; ++i)
-      add(dir / ("mid" + std::to_string(i) + ".dat"), (1u << 20) + (i * 777777u) % (3u << 20));
-    for (int i = 0; i < 3; ++i) add(dir / ("empty" + std::to_string(i)), 0);
-    fs::create_directories(root / ("data" + std::to_string(d)) / "emptyfolder");
-  }
-  return total;
-}
-
-void MakeManyEntriesTree(const fs::path& root, int folders, int filesPerFolder) {
-  for (int d = 0; d < folders; ++d) {
-    const fs::path dir = root / ("folder" + std::to_string(d));
-    fs::create_directories(dir);
-    for (int i = 0; i < filesPerFolder; ++i)
-      TFileStream::Create((dir / ("f" + std::to_string(i) + ".x")).string());
-  }
-}
 
 void Build(const fs::path& source, const fs::path& image) {
   TXBOX_FILESYSTEM b;
   b.SetSource(source.string());
   b.SetImageFile(image.string());
-  if (!b.CreateImage(image.string(), source.string(), false).IsFinished()) {
-    std::fprintf(stderr, "build failed\n");
-    std::exit(1);
+  if (!b.CreateImage(image.string(), source.string(), false).IsFinished())
+    throw std::runtime_error("build failed");
+}
+
+// A display as the progress windows are: keeps the values of each block, repaints at its pace.
+struct TPacedDisplay : work::IWorkDisplay {
+  uint64_t Calls = 0;
+  work::TPaceKeeper Pace;
+  work::TWorkProgress Last;
+  std::string Name;
+
+  void Progress(const work::TWorkProgress& p) override {
+    ++Calls;
+    if (Name != p.FileName) Name = p.FileName;
+    Last = p;
+    Last.FileName = Name;
   }
+  void Pump(bool force) override { Pace.Due(force); }
+};
+
+void Extract(TxISO& iso, const fs::path& target, TPacedDisplay& display) {
+  fs::create_directories(target);
+  iso.TotalDone = 0;
+  iso.ExtractFolder(0, target.string(), nullptr, display);
+}
+
+// An image of `folders` folders of `files` empty files each, named like real game files, written table
+// by table: the root at sector 33, then each folder's table.
+void WriteManyEntries(const fs::path& path, int folders, int files) {
+  auto name = [](const char* stem, int i) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%s%06d.bin", stem, i);
+    return std::string(b);
+  };
+  auto tableBytes = [](const std::vector<std::string>& names) {
+    uint64_t pos = 0;
+    for (const auto& n : names) pos = xdvdfs::AfterEntry(xdvdfs::PlaceEntry(pos, n.size()), n.size());
+    return xdvdfs::RoundUpToSector(pos);
+  };
+  auto table = [](const std::vector<std::string>& names, const std::vector<uint32_t>& sectors,
+                  const std::vector<uint32_t>& sizes, bool foldersTable, std::vector<uint8_t>& out) {
+    std::fill(out.begin(), out.end(), xdvdfs::kPadByte);
+    uint64_t pos = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      pos = xdvdfs::PlaceEntry(pos, names[i].size());
+      TDirEntry e;
+      e.SetName(names[i]);
+      e.Attributes = foldersTable ? xdvdfs::kAttrDirectory : xdvdfs::kAttrArchive;
+      e.StartSector = sectors[i];
+      e.FileSize = sizes[i];
+      xdvdfs::EncodeDirEntry(e, out, static_cast<size_t>(pos));
+      pos = xdvdfs::AfterEntry(pos, names[i].size());
+    }
+  };
+  std::vector<std::string> folderNames, fileNames;
+  for (int d = 0; d < folders; ++d) folderNames.push_back(name("folder_", d));
+  for (int f = 0; f < files; ++f) fileNames.push_back(name("file_", f));
+  const uint64_t rootBytes = tableBytes(folderNames), folderBytes = tableBytes(fileNames);
+  std::vector<uint32_t> sectors, sizes;
+  uint32_t next = static_cast<uint32_t>(33 + rootBytes / 2048);
+  for (int d = 0; d < folders; ++d) {
+    sectors.push_back(next);
+    sizes.push_back(static_cast<uint32_t>(folderBytes));
+    next += static_cast<uint32_t>(folderBytes / 2048);
+  }
+  TFileStream f = TFileStream::Create(path.string());
+  std::vector<uint8_t> head(33 * 2048, 0);
+  xdvdfs::TVolumeDescriptor d;
+  d.RootSector = 33;
+  d.RootSize = static_cast<uint32_t>(rootBytes);
+  xdvdfs::EncodeVolumeDescriptor(d, std::span<uint8_t>(head.data() + 32 * 2048, 2048));
+  f.Write(head.data(), head.size());
+  std::vector<uint8_t> root(rootBytes);
+  table(folderNames, sectors, sizes, true, root);
+  f.Write(root.data(), root.size());
+  std::vector<uint8_t> folder(folderBytes);
+  table(fileNames, std::vector<uint32_t>(files, 0), std::vector<uint32_t>(files, 0), false, folder);
+  for (int k = 0; k < folders; ++k) f.Write(folder.data(), folder.size());
 }
 
 }  // namespace
@@ -111,90 +122,98 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xiso_bench <scratch folder>\n");
     return 2;
   }
-  const fs::path tmp = argv[1];
+  const fs::path tmp = fs::absolute(argv[1]);
+  const int rounds = 9;
   fs::remove_all(tmp);
   fs::create_directories(tmp);
+  bool met = true;
 
-  std::printf("== extraction of a large image ==\n");
-  const uint64_t bytes = MakeSourceTree(tmp / "src");
-  const double build = Seconds([&] { Build(tmp / "src", tmp / "big.iso"); });
+  // ---- extraction ------------------------------------------------------------------------------
+  MakeTree(tmp / "src", 3600, 1);
+  Build(tmp / "src", tmp / "big.iso");
+  MakeTree(tmp / "src-small", 3600, 8);
+  Build(tmp / "src-small", tmp / "small.iso");
   fs::remove_all(tmp / "src");
-  Run("cat " + Q(tmp / "big.iso") + " > /dev/null");  // warm the page cache
+  fs::remove_all(tmp / "src-small");
+  Run("cat " + Quote(tmp / "big.iso") + " > /dev/null");  // in the page cache for every leg
 
   TxISO iso;
   iso.Open((tmp / "big.iso").string());
-  const long rssOpened = PeakRssKiB();
-  std::printf("image: %.2f GiB, %d files, %d folders (built in %.2f s)\n",
-              double(fs::file_size(tmp / "big.iso")) / (1 << 30), iso.FileCount, iso.FolderCount, build);
+  TPacedDisplay progress;
+  Extract(iso, tmp / "ref", progress);  // the tree cp copies, now in the page cache too
+  SettleWriteback(120);                 // and on the disk, before the first leg
+  TPacedDisplay timed;
+  const auto t = Alternate(
+      rounds, {{"extract", [&] { Extract(iso, tmp / "out", timed); }, [&] { fs::remove_all(tmp / "out"); }},
+               {"cp -r", [&] { Run("cp -r " + Quote(tmp / "ref") + " " + Quote(tmp / "copy")); },
+                [&] { fs::remove_all(tmp / "copy"); }}});
+  fs::remove_all(tmp / "ref");
+  const TPeak smallPeak = PeakOf([&] {
+    TxISO small;
+    small.Open((tmp / "small.iso").string());
+    TPacedDisplay pr;
+    Extract(small, tmp / "peak", pr);
+  });
+  fs::remove_all(tmp / "peak");
+  const TPeak largePeak = PeakOf([&] {
+    TxISO large;
+    large.Open((tmp / "big.iso").string());
+    TPacedDisplay pr;
+    Extract(large, tmp / "peak", pr);
+  });
+  fs::remove_all(tmp / "peak");
 
-  double bestExtract = 1e9, bestCp = 1e9;
-  uint64_t calls = 0;
-  for (int round = 0; round < 2; ++round) {
-    fs::remove_all(tmp / "out");
-    fs::remove_all(tmp / "copy");
-    fs::create_directories(tmp / "out");
-    Run("sync");
-    calls = 0;
-    iso.TotalDone = 0;
-    struct TCounter : work::IWorkDisplay {
-      uint64_t& Calls;
-      explicit TCounter(uint64_t& calls) : Calls(calls) {}
-      void Progress(const work::TWorkProgress&) override { ++Calls; }
-    } counter(calls);
-    bestExtract = std::min(bestExtract,
-                           Seconds([&] { iso.ExtractFolder(0, (tmp / "out").string(), nullptr, counter); }));
-    Run("sync");
-    bestCp = std::min(bestCp, Seconds([&] { Run("cp -r " + Q(tmp / "out") + " " + Q(tmp / "copy")); }));
-  }
-  const long rssExtracted = PeakRssKiB();
-  std::printf("extract: %.3f s (%.0f MiB/s), %llu progress calls for %llu bytes\n", bestExtract,
-              double(bytes) / (1 << 20) / bestExtract, static_cast<unsigned long long>(calls),
-              static_cast<unsigned long long>(bytes));
-  std::printf("cp -r:   %.3f s (%.0f MiB/s)\n", bestCp, double(bytes) / (1 << 20) / bestCp);
-  std::printf("ratio extract / cp: %.2f (goal: at most 1.25)\n", bestExtract / bestCp);
-  std::printf("peak RSS: %ld KiB after open, %ld KiB after extraction\n", rssOpened, rssExtracted);
-  fs::remove_all(tmp / "out");
-  fs::remove_all(tmp / "copy");
+  std::printf("== extraction: image %.2f GiB, %d files, %d folders, %.2f GiB of file data ==\n",
+              double(fs::file_size(tmp / "big.iso")) / (1 << 30), iso.FileCount, iso.FolderCount,
+              double(iso.TotalSize) / (1 << 30));
+  met &= PrintRatio("extract", t[0], "cp -r", t[1], 1.0);
+  std::printf("  per extraction %llu progress calls, %d repaints, %d clock reads (%.1f calls a read)\n",
+              static_cast<unsigned long long>(timed.Calls / rounds), timed.Pace.Repaints() / rounds,
+              timed.Pace.ClockReads() / rounds, double(timed.Calls) / std::max(1, timed.Pace.ClockReads()));
+  const bool flat = largePeak.PeakKiB - smallPeak.PeakKiB < 1024;
+  met &= flat;
+  std::printf(
+      "  peak RSS of an extraction: %ld KiB for the 1/8 image, %ld KiB for the full one (%+ld KiB); goal: "
+      "flat: %s\n",
+      smallPeak.PeakKiB, largePeak.PeakKiB, largePeak.PeakKiB - smallPeak.PeakKiB, flat ? "met" : "NOT MET");
   fs::remove(tmp / "big.iso");
+  fs::remove(tmp / "small.iso");
 
+  // ---- opening ---------------------------------------------------------------------------------
   std::printf("== opening images with many entries ==\n");
   double perEntry[2] = {};
   int k = 0;
-  for (const auto& [folders, files] : std::vector<std::pair<int, int>>{{100, 99}, {1000, 99}}) {
-    const fs::path src = tmp / "many", image = tmp / "many.iso";
-    MakeManyEntriesTree(src, folders, files);
-    Build(src, image);
-    fs::remove_all(src);
-    double best = 1e9;
-    TxISO many;
-    for (int round = 0; round < 3; ++round)
-      best = std::min(best, Seconds([&] { many.Open(image.string()); }));
-    // The same walk again, counting the reads it makes.
-    TFileStream f = TFileStream::OpenRead(image.string());
-    size_t reads = 0;
-    TxISO counted;
-    counted.WalkTree(
-        [&](uint32_t sector, uint32_t size) {
-          ++reads;
-          std::vector<uint8_t> t(size);
-          t.resize(f.PRead(t.data(), t.size(), uint64_t(sector) * 2048));
-          return t;
-        },
-        33,
-        [&] {
-          std::vector<uint8_t> d(2048);
-          f.PRead(d.data(), d.size(), 65536);
-          return xdvdfs::DecodeVolumeDescriptor(d)->RootSize;
-        }());
-    perEntry[k++] = best / double(many.Entries.size());
-    std::printf("%zu entries: open %.1f ms (%.2f us per entry), %zu table reads for %d folders + root\n",
-                many.Entries.size(), best * 1000, best * 1e6 / double(many.Entries.size()), reads,
-                many.FolderCount);
+  for (int folders : {100, 1000}) {
+    const fs::path image = tmp / "many.iso";
+    WriteManyEntries(image, folders, 999);
+    const TPeak peak = PeakOf([&] {
+      TxISO many;
+      many.Open(image.string());
+    });
+    std::vector<double> times;
+    size_t entries = 0;
+    for (int round = 0; round < 7; ++round) {
+      TxISO many;
+      times.push_back(Seconds([&] { many.Open(image.string()); }));
+      entries = many.Entries.size();
+    }
+    const double t = Median(times);
+    perEntry[k++] = t / double(entries);
+    std::printf(
+        "%zu entries: open %.1f ms (median of 7, %.3f us per entry), peak RSS %ld KiB (%ld KiB above "
+        "the process's start)\n",
+        entries, t * 1000, t * 1e6 / double(entries), peak.PeakKiB, peak.PeakKiB - peak.StartKiB);
+    if (entries >= 1000000) {
+      const bool fast = t < 1.0, light = peak.PeakKiB - peak.StartKiB < 100 * 1000;
+      std::printf("  goals for 1,000,000 entries: open under 1 s: %s; peak memory under 100 MB: %s\n",
+                  fast ? "met" : "NOT MET", light ? "met" : "NOT MET");
+      met &= fast && light;
+    }
     fs::remove(image);
   }
-  std::printf("time per entry, 100,000 vs 10,000 entries: %.2fx (linear: about 1)\n",
+  std::printf("time per entry, 1,000,000 vs 100,000 entries: %.2fx (linear: about 1)\n",
               perEntry[1] / perEntry[0]);
-  std::printf("peak RSS at the end: %ld KiB\n", PeakRssKiB());
   fs::remove_all(tmp);
+  std::printf("xiso goals: %s\n", met ? "all met" : "NOT all met");
   return 0;
 }

@@ -322,17 +322,24 @@ TEST(Builder, OnlyAFinishedBuildReplacesTheImage) {
       if (c.fails) fs::resize_file(tmp / "src/b", 10);
       if (c.aborts) self.Display.Abort = true;
       // the image under its own name is untouched while the build runs
-      if (c.earlierImage) EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
+      if (c.earlierImage) {
+        EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
+      }
       EXPECT_FALSE(!c.earlierImage && fs::exists(tmp / "out.iso"));
     };
     const work::TWorkOutcome o = r.Build(tmp / "src", tmp / "out.iso");
     EXPECT_EQ(o.IsFailed(), c.fails) << o.Message;
     EXPECT_EQ(o.IsAborted(), c.aborts);
     const std::string after = c.after;
-    if (after == "none") EXPECT_FALSE(fs::exists(tmp / "out.iso"));
-    if (after == "earlier") EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
-    if (after == "partial") EXPECT_EQ(ReadWholeFile(tmp / "out.iso").substr(16 * 2048 + 1, 5), "CD001");
-    if (after == "new") EXPECT_TRUE(CheckImage(tmp / "out.iso").Order.count(""));
+    if (after == "none") {
+      EXPECT_FALSE(fs::exists(tmp / "out.iso"));
+    } else if (after == "earlier") {
+      EXPECT_EQ(ReadWholeFile(tmp / "out.iso"), earlier);
+    } else if (after == "partial") {
+      EXPECT_EQ(ReadWholeFile(tmp / "out.iso").substr(16 * 2048 + 1, 5), "CD001");
+    } else {
+      EXPECT_TRUE(CheckImage(tmp / "out.iso").Order.count(""));
+    }
     EXPECT_EQ(Leftovers(tmp.Path(), "out.iso"), std::vector<std::string>{});
   }
 }

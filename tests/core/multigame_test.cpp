@@ -180,3 +180,53 @@ TEST_F(Multigame, AbortInsideAGameImageIsSilentAndLeavesNoTail) {
   const std::string bytes = ReadWholeFile(tmp / "multi.iso");
   EXPECT_EQ(bytes.substr(16 * 2048, 6), std::string(6, '\0'));  // sector 16 never written
 }
+
+// The kernel's copy and the buffer give the same image, the same progress calls and, for an abort
+// inside a game image's file, the same partial image, ending at the last sector reported.
+TEST_F(Multigame, KernelCopyAndBufferGiveTheSameBytes) {
+  tmp.Write("bigsrc/default.xbe", MakeXbe(u"Big"));
+  tmp.Write("bigsrc/large.bin", Pattern("large", 300 * 1024 + 77));
+  tmp.Write("menu/media/music.wma", Pattern("music", 700 * 1024));
+  TRecordingBuilder maker;
+  ASSERT_TRUE(maker.Build(tmp / "bigsrc", tmp / "big.iso").IsFinished());
+  const std::string large = tmp / "big.iso" + ":Big/large.bin";
+  for (int abortAt : {0, 40}) {
+    SCOPED_TRACE(abortAt ? "aborted in a game image's file" : "whole");
+    std::string bytes[2];
+    std::vector<TProgressCall> calls[2];
+    for (bool kernel : {false, true}) {
+      TRecordingBuilder r;
+      r.B.KernelCopy = kernel;
+      r.B.AddGame(tmp / "big.iso", "", "");
+      r.B.AddGame(tmp / "folder game", "", "");
+      r.B.SetSource(tmp / "menu");
+      int seen = 0;
+      r.Hook = [&](TRecordingBuilder& self) {
+        if (abortAt && self.Calls.back().FileName == large && ++seen == abortAt) self.Display.Abort = true;
+      };
+      const std::string image = tmp / ((kernel ? "kernel" : "buffer") + std::to_string(abortAt) + ".iso");
+      const work::TWorkOutcome outcome = r.Create(image, tmp / "menu", false);
+      EXPECT_TRUE(abortAt ? outcome.IsAborted() : outcome.IsFinished()) << outcome.Message;
+      bytes[kernel] = ReadWholeFile(image);
+      calls[kernel] = r.Calls;
+    }
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+    ASSERT_EQ(calls[0].size(), calls[1].size());
+    for (size_t i = 0; i < calls[0].size(); ++i) {
+      EXPECT_EQ(calls[0][i].FileName, calls[1][i].FileName) << i;
+      EXPECT_EQ(calls[0][i].FilePos, calls[1][i].FilePos) << i;
+      EXPECT_EQ(calls[0][i].BytesWritten, calls[1][i].BytesWritten) << i;
+    }
+    if (abortAt) {
+      // the image ends right after the 40th sector of the file: nothing copied ahead is left
+      TxISO back;
+      back.Open(tmp / "big.iso");
+      uint32_t sector = 0;
+      for (const TDirEntry& e : back.Entries)
+        if (e.NameBytes() == "large.bin") sector = e.StartSector;
+      const std::string from = ReadWholeFile(tmp / "big.iso").substr(size_t{sector} * 2048, 40 * 2048);
+      ASSERT_GE(bytes[0].size(), from.size());
+      EXPECT_TRUE(bytes[0].substr(bytes[0].size() - from.size()) == from);
+    }
+  }
+}
