@@ -33,6 +33,13 @@ inline double Seconds(const std::function<void()>& f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// "[  12.3 s] what" on stderr: where a long benchmark is.
+inline void Phase(const char* what) {
+  static const auto start = std::chrono::steady_clock::now();
+  std::fprintf(stderr, "[%6.1f s] %s\n",
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), what);
+}
+
 inline void Run(const std::string& command) {
   if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }

@@ -12,14 +12,42 @@ bool TDirEntry::IsFolder() const {
 }
 
 std::string_view TDirEntry::NameBytes() const {
-  return std::string_view(Name, NameLength);
+  return Name ? std::string_view(Name.get(), NameLength) : std::string_view();
 }
 
-void TDirEntry::SetName(std::string_view bytes) {
-  const size_t n = std::min(bytes.size(), xdvdfs::kMaxNameLength);
-  std::memset(Name, 0, sizeof Name);
-  std::memcpy(Name, bytes.data(), n);
-  NameLength = static_cast<uint8_t>(n);
+const char* TDirEntry::NameText() const {
+  return Name ? Name.get() : "";
+}
+
+void TDirEntry::SetName(std::string_view bytes, TEntryNames* names) {
+  bytes = bytes.substr(0, xdvdfs::kMaxNameLength);
+  if (names) {
+    Name = names->Add(bytes);
+  } else {
+    std::shared_ptr<char[]> own(new char[bytes.size() + 1]);
+    std::memcpy(own.get(), bytes.data(), bytes.size());
+    own[bytes.size()] = 0;
+    Name = std::shared_ptr<const char>(own, own.get());
+  }
+  NameLength = static_cast<uint8_t>(bytes.size());
+}
+
+std::shared_ptr<const char> TEntryNames::Add(std::string_view bytes) {
+  bytes = bytes.substr(0, xdvdfs::kMaxNameLength);
+  if (!FBlock || kBlockSize - FUsed < bytes.size() + 1) {
+    FBlock = std::shared_ptr<char[]>(new char[kBlockSize]);
+    FUsed = 0;
+  }
+  char* at = FBlock.get() + FUsed;
+  std::memcpy(at, bytes.data(), bytes.size());
+  at[bytes.size()] = 0;
+  FUsed += bytes.size() + 1;
+  return std::shared_ptr<const char>(FBlock, at);
+}
+
+void TEntryNames::Clear() {
+  FBlock.reset();
+  FUsed = 0;
 }
 
 namespace xdvdfs {
@@ -99,7 +127,7 @@ void EncodeVolumeDescriptor(const TVolumeDescriptor& d, std::span<uint8_t> out) 
   std::memcpy(out.data() + kMagicOffset2, kMagic.data(), kMagic.size());
 }
 
-std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t pos) {
+std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t pos, TEntryNames* names) {
   if (pos > table.size() || table.size() - pos < kEntryHeaderSize) return std::nullopt;
   const uint8_t* p = table.data() + pos;
   TDirEntry e;
@@ -113,7 +141,7 @@ std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t p
   e.StartSector = LoadLE32(p + 4);
   e.FileSize = LoadLE32(p + 8);
   e.Attributes = p[12];
-  std::memcpy(e.Name, p + kEntryHeaderSize, e.NameLength);
+  e.SetName(std::string_view(reinterpret_cast<const char*>(p + kEntryHeaderSize), e.NameLength), names);
   return e;
 }
 
@@ -143,7 +171,7 @@ void EncodeDirEntry(const TDirEntry& e, std::span<uint8_t> table, size_t pos) {
   StoreLE32(p + 8, e.FileSize);
   p[12] = e.Attributes;
   p[13] = static_cast<uint8_t>(n);
-  std::memcpy(p + kEntryHeaderSize, e.Name, n);
+  std::memcpy(p + kEntryHeaderSize, e.NameBytes().data(), n);
   std::memset(p + EntryBytes(n), kPadByte, end - pos - EntryBytes(n));
 }
 

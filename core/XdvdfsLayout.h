@@ -6,14 +6,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One directory entry as read, plus where it sits in the tree. Made zero-filled, so `Name` is always
-// terminated even for a 255-byte name.
+// Names of directory entries, zero-terminated, kept in blocks that the entries holding them share:
+// a list of a million entries keeps its names in a few hundred blocks, not one allocation each, and
+// an entry copied or moved out of its list keeps its name alive.
+class TEntryNames {
+ public:
+  // A copy of `bytes` (at most 255 of them) followed by a zero byte.
+  std::shared_ptr<const char> Add(std::string_view bytes);
+  // Later names go to a new block; the old ones live as long as entries hold them.
+  void Clear();
+
+ private:
+  static constexpr size_t kBlockSize = 64 * 1024;
+  std::shared_ptr<char[]> FBlock;
+  size_t FUsed = 0;
+};
+
+// One directory entry as read, plus where it sits in the tree. The record itself is 40 bytes; its
+// name lies in a shared block (TEntryNames) and is always zero-terminated, even for 255 bytes.
 struct TDirEntry {
   uint16_t LeftOffset = 0;   // 4-byte units from the table's start; 0 = none
   uint16_t RightOffset = 0;  // same units
@@ -21,15 +38,18 @@ struct TDirEntry {
   uint32_t FileSize = 0;     // file bytes, or the sub-folder's table size in bytes
   uint8_t Attributes = 0;
   uint8_t NameLength = 0;
-  char Name[256] = {};   // stored bytes, then a zero byte
-  int32_t ParentId = 0;  // id of the folder whose table holds the entry; root = 0
-  int32_t FolderId = 0;  // folder with a table: its id (>= 1); folder without one: -1; file: 0
+  std::shared_ptr<const char> Name;  // the stored bytes, then a zero byte (unset: no name yet)
+  int32_t ParentId = 0;              // id of the folder whose table holds the entry; root = 0
+  int32_t FolderId = 0;              // folder with a table: its id (>= 1); folder without one: -1; file: 0
 
   bool IsFolder() const;
   // The stored name bytes, exactly NameLength of them (may hold bytes a path must not).
   std::string_view NameBytes() const;
-  // Stores the bytes (at most 255) into Name/NameLength, zero-terminated.
-  void SetName(std::string_view bytes);
+  // The same bytes, zero-terminated.
+  const char* NameText() const;
+  // Stores the bytes (at most 255) as Name/NameLength: in `names` when given (the entries of one
+  // list), else in an allocation of the entry's own.
+  void SetName(std::string_view bytes, TEntryNames* names = nullptr);
 };
 
 namespace xdvdfs {
@@ -137,7 +157,9 @@ void EncodeVolumeDescriptor(const TVolumeDescriptor& d, std::span<uint8_t> out);
 // Decodes the entry that begins at `pos` of a table buffer (the readable part of one table). Returns
 // nullopt where a sector's entries end: a left offset of 0xFFFF, a name length of 0, or a header or
 // name that does not lie wholly inside the buffer. ParentId and FolderId are left 0.
-std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t pos);
+// The name goes to `names` when given.
+std::optional<TDirEntry> DecodeDirEntry(std::span<const uint8_t> table, size_t pos,
+                                        TEntryNames* names = nullptr);
 // Position after an entry of `nameLength` that begins at `pos`, rounded up to a multiple of 4.
 uint64_t AfterEntry(uint64_t pos, size_t nameLength);
 // Where an entry of `nameLength` goes when the table's running length is `pos`: at `pos`, or at the

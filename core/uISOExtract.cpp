@@ -93,6 +93,7 @@ void TxISO::SetStatus(const std::string& Text) {
 
 void TxISO::ResetContents() {
   Entries.clear();
+  EntryNames.Clear();
   UnreadFolders.clear();
   FileCount = 0;
   FolderCount = 0;
@@ -204,7 +205,7 @@ struct TWalk {
       const uint64_t end = pos + kSectorSize;
       if (pos >= table.size()) break;
       while (pos < end && !Stopped) {
-        std::optional<TDirEntry> e = DecodeDirEntry(table, static_cast<size_t>(pos));
+        std::optional<TDirEntry> e = DecodeDirEntry(table, static_cast<size_t>(pos), &Iso.EntryNames);
         if (!e) break;
         if (Iso.Entries.size() >= Limits.Entries) {
           Stop(id, path, "the image holds more than " + std::to_string(Limits.Entries) + " entries");
@@ -217,15 +218,19 @@ struct TWalk {
           ++Counter;
           const bool hasTable = e->FileSize != 0 && e->StartSector != 0;
           e->FolderId = hasTable ? static_cast<int32_t>(Counter) : -1;
-          Iso.Entries.push_back(*e);
+          Iso.Entries.push_back(std::move(*e));
           if (hasTable) {
-            const std::string sub = (path.empty() ? "" : path + "/") + ShownName(e->NameBytes());
+            // The entry may move as the list grows: what the sub-folder needs is taken first.
+            const TDirEntry& folder = Iso.Entries.back();
+            const int32_t folderId = folder.FolderId;
+            const uint32_t sector = folder.StartSector, size = folder.FileSize;
+            const std::string sub = (path.empty() ? "" : path + "/") + ShownName(folder.NameBytes());
             if (static_cast<int>(Levels.size()) > Limits.Depth)
-              Unread(e->FolderId, sub, "it lies deeper than " + std::to_string(Limits.Depth) + " folders");
-            else if (Seen.count(e->StartSector))
-              Unread(e->FolderId, sub, "its table belongs to another folder as well");
+              Unread(folderId, sub, "it lies deeper than " + std::to_string(Limits.Depth) + " folders");
+            else if (Seen.count(sector))
+              Unread(folderId, sub, "its table belongs to another folder as well");
             else
-              Table(e->StartSector, e->FileSize, e->FolderId, sub);
+              Table(sector, size, folderId, sub);
           }
         } else {
           if (!List(SourceBytes ? ReadableLength(SectorOffset(e->StartSector), e->FileSize, SourceBytes)
@@ -235,7 +240,7 @@ struct TWalk {
           }
           Iso.TotalSize += e->FileSize;
           ++Iso.FileCount;
-          Iso.Entries.push_back(*e);
+          Iso.Entries.push_back(std::move(*e));
         }
         pos = next;
       }

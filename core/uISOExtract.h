@@ -39,6 +39,7 @@ class TxISO {
   bool AutoPatch = false;
   uint8_t SourceKind = 0;  // 1 = image file, 0 = disc in a drive
   std::vector<TDirEntry> Entries;
+  TEntryNames EntryNames;  // where the walk keeps the names of Entries
   std::array<uint8_t, xdvdfs::kSectorSize> Descriptor{};
   TxISOStatusProc OnStatus;
   int64_t DiscDescriptorSector = 0;

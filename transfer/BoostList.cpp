@@ -6,7 +6,7 @@
 namespace upload {
 
 std::string EntryName(const TDirEntry& e) {
-  return e.NameLength ? std::string(e.NameBytes()) : std::string(e.Name);
+  return std::string(e.NameBytes());
 }
 
 void CheckEntryNames(const std::vector<TDirEntry>& entries) {

@@ -41,14 +41,14 @@ void TFTPFileList::SetStatus(const std::string& status) {
   if (OnStatus) OnStatus(Path, BoxDir, status);
 }
 
-void TFTPFileList::AddEntry(const TDirEntry& entry) {
-  FEntries.push_back(entry);
+void TFTPFileList::AddEntry(TDirEntry entry) {
   if (entry.IsFolder()) {
     ++FolderCount;
   } else {
     ++FileCount;
     TotalSize += static_cast<int64_t>(entry.FileSize);
   }
+  FEntries.push_back(std::move(entry));
 }
 
 void TFTPFileList::SetPath(const std::string& path) {
@@ -58,6 +58,7 @@ void TFTPFileList::SetPath(const std::string& path) {
   }
   // A source set again starts over rather than adding to what it held.
   FEntries.clear();
+  FNames.Clear();
   TotalSize = 0;
   FolderCount = 0;
   FileCount = 0;
@@ -94,7 +95,7 @@ void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter, int dept
       throw EZevroError("\"" + full + "\" is 4 GiB or larger and cannot be sent to the console");
     }
     TDirEntry e;
-    e.SetName(name);
+    e.SetName(name, &FNames);
     e.FileSize = folder ? 0 : static_cast<uint32_t>(st.st_size);
     e.Attributes = folder ? xdvdfs::kAttrDirectory : xdvdfs::kAttrArchive;
     e.ParentId = id;
@@ -102,7 +103,7 @@ void TFTPFileList::ScanFolder(const std::string& dir, int64_t& counter, int dept
       ++counter;
       e.FolderId = static_cast<int32_t>(counter);
     }
-    AddEntry(e);
+    AddEntry(std::move(e));
     if (folder) ScanFolder(full, counter, depth + 1);
   }
 }

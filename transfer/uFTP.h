@@ -41,7 +41,7 @@ class TFTPFileList {
   int Count() const { return static_cast<int>(FEntries.size()); }
   const TDirEntry& GetEntry(int index) const { return ListItem(FEntries, index); }
   const std::vector<TDirEntry>& Entries() const { return FEntries; }
-  void AddEntry(const TDirEntry& entry);
+  void AddEntry(TDirEntry entry);
   void SetTitle(const std::string& title) { Title = title; }
   void SetValid(bool valid) { Valid = valid; }
   void SetTotalSize(int64_t size) { TotalSize = size; }
@@ -54,6 +54,7 @@ class TFTPFileList {
 
  private:
   std::vector<TDirEntry> FEntries;
+  TEntryNames FNames;  // the names of a folder job's records
 };
 
 // The queue, in the order jobs were added; it owns them.

@@ -34,10 +34,11 @@ void Build(const fs::path& tree, const fs::path& image, bool kernelCopy = false)
 
 int main(int argc, char** argv) {
   const fs::path work = fs::absolute(argc > 1 ? argv[1] : "bench-tmp/builder");
-  const int files = 3600, rounds = 9;
+  const int files = 3600, rounds = 7;
   fs::remove_all(work);
   fs::create_directories(work);
   const fs::path large = work / "large", small = work / "small";
+  Phase("making the source trees");
   MakeTree(large, files, 1);
   MakeTree(small, files, 8);
   uint64_t bytes = 0;
@@ -46,7 +47,9 @@ int main(int argc, char** argv) {
   // cat gets the files as one list made beforehand, so its leg is the copy alone.
   Run("cd " + Quote(large) + " && find . -type f ! -name '.*' -print0 | sort -z > " + Quote(work / "files"));
   WarmTree(large);
-  SettleWriteback(120);  // the trees just written reach the disk before the first leg
+  Phase("waiting for the kernel to write what is dirty");
+  SettleWriteback(30);  // the trees just written reach the disk before the first leg
+  Phase("build, cat and kernel-copy build, alternately");
 
   const fs::path image = work / "image.iso", catOut = work / "cat.out";
   uint64_t imageBytes = 0;
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
        // The same build with the file data copied by the kernel, as cat copies it.
        {"kernel-copy build", [&] { Build(large, image, true); }, [&] { fs::remove(image); }}});
 
+  Phase("peak memory of builds");
   const TPeak smallPeak = PeakOf([&] { Build(small, work / "small.iso"); });
   fs::remove(work / "small.iso");
   const TPeak largePeak = PeakOf([&] { Build(large, image); });

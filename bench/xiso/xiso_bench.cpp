@@ -123,12 +123,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path tmp = fs::absolute(argv[1]);
-  const int rounds = 9;
+  const int rounds = 7;
   fs::remove_all(tmp);
   fs::create_directories(tmp);
   bool met = true;
 
   // ---- extraction ------------------------------------------------------------------------------
+  Phase("making the source trees and their images");
   MakeTree(tmp / "src", 3600, 1);
   Build(tmp / "src", tmp / "big.iso");
   MakeTree(tmp / "src-small", 3600, 8);
@@ -141,13 +142,16 @@ int main(int argc, char** argv) {
   iso.Open((tmp / "big.iso").string());
   TPacedDisplay progress;
   Extract(iso, tmp / "ref", progress);  // the tree cp copies, now in the page cache too
-  SettleWriteback(120);                 // and on the disk, before the first leg
+  Phase("waiting for the kernel to write what is dirty");
+  SettleWriteback(30);  // and on the disk, before the first leg
+  Phase("extraction and cp -r, alternately");
   TPacedDisplay timed;
   const auto t = Alternate(
       rounds, {{"extract", [&] { Extract(iso, tmp / "out", timed); }, [&] { fs::remove_all(tmp / "out"); }},
                {"cp -r", [&] { Run("cp -r " + Quote(tmp / "ref") + " " + Quote(tmp / "copy")); },
                 [&] { fs::remove_all(tmp / "copy"); }}});
   fs::remove_all(tmp / "ref");
+  Phase("peak memory of extractions");
   const TPeak smallPeak = PeakOf([&] {
     TxISO small;
     small.Open((tmp / "small.iso").string());
@@ -185,6 +189,7 @@ int main(int argc, char** argv) {
   int k = 0;
   for (int folders : {100, 1000}) {
     const fs::path image = tmp / "many.iso";
+    Phase(folders == 100 ? "opening 100,000 entries" : "opening 1,000,000 entries");
     WriteManyEntries(image, folders, 999);
     const TPeak peak = PeakOf([&] {
       TxISO many;

@@ -72,7 +72,7 @@ TEST(XdvdfsEntry, DecodesHandMadeBytes) {
   EXPECT_EQ(e->FileSize, 3221225472u);  // 3 GiB stays unsigned
   EXPECT_TRUE(e->IsFolder());
   EXPECT_EQ(e->NameBytes(), "Game");
-  EXPECT_EQ(e->Name[4], '\0');
+  EXPECT_EQ(e->NameText()[4], '\0');
 }
 
 TEST(XdvdfsEntry, LongestNameIsReadWholeAndTerminated) {
@@ -81,7 +81,7 @@ TEST(XdvdfsEntry, LongestNameIsReadWholeAndTerminated) {
   auto e = DecodeDirEntry(b, 0);
   ASSERT_TRUE(e);
   EXPECT_EQ(e->NameLength, 255);
-  EXPECT_EQ(std::string(e->Name), name);
+  EXPECT_EQ(std::string(e->NameText()), name);
 }
 
 TEST(XdvdfsEntry, WhereEntriesEnd) {
@@ -202,4 +202,30 @@ TEST(XdvdfsChildIndex, GroupsByFolderInListOrder) {
   EXPECT_TRUE(of(-1).empty());  // a folder without a table holds nothing
   EXPECT_TRUE(of(3).empty());
   EXPECT_TRUE(xdvdfs::TChildIndex(std::vector<TDirEntry>{}).Children(0).empty());
+}
+
+// The in-memory record stays small (its name lies in a shared block), and the name outlives the list
+// it was read into: an entry copied out keeps it.
+TEST(XdvdfsEntry, RecordIsSmallAndItsNameTravelsWithCopies) {
+  static_assert(sizeof(TDirEntry) <= 64, "an entry list of a million entries must stay under 100 MB");
+  TDirEntry copy;
+  {
+    TEntryNames names;
+    std::vector<TDirEntry> list(3);
+    list[0].SetName("first.bin", &names);
+    list[1].SetName(std::string(300, 'n'), &names);  // at most 255 bytes are kept
+    list[2].SetName("", &names);
+    EXPECT_EQ(list[0].NameBytes(), "first.bin");
+    EXPECT_EQ(list[1].NameLength, 255);
+    EXPECT_EQ(std::string(list[1].NameText()), std::string(255, 'n'));
+    EXPECT_EQ(list[2].NameBytes(), "");
+    EXPECT_EQ(list[2].NameText()[0], '\0');
+    copy = list[0];
+    names.Clear();
+  }
+  EXPECT_EQ(copy.NameBytes(), "first.bin");
+  EXPECT_EQ(std::string(copy.NameText()), "first.bin");
+  TDirEntry unnamed;
+  EXPECT_EQ(unnamed.NameBytes(), "");
+  EXPECT_EQ(unnamed.NameText()[0], '\0');
 }

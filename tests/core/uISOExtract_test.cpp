@@ -79,7 +79,7 @@ TEST(Reader, SectorsOfATableAreReadInOrder) {
   ASSERT_TRUE(iso.Valid);
   EXPECT_EQ(Names(iso), (std::vector<std::string>{"one", "two", "three", std::string(234, 'x'),
                                                   std::string(255, 'y'), "z"}));
-  EXPECT_EQ(std::string(Named(iso, std::string(255, 'y')).Name), std::string(255, 'y'));
+  EXPECT_EQ(std::string(Named(iso, std::string(255, 'y')).NameText()), std::string(255, 'y'));
 }
 
 TEST(Reader, EntryEndingAtSectorEndIsFollowedByNextSector) {
