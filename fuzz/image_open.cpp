@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::unordered_set<int32_t> known{0};
   int32_t lastId = 0;
   for (const TDirEntry& e : iso.Entries) {
-    FUZZ_CHECK(e.NameLength > 0 && e.Name[e.NameLength] == '\0');
+    FUZZ_CHECK(e.NameLength > 0 && e.NameText()[e.NameLength] == '\0');
     FUZZ_CHECK_MSG(known.count(e.ParentId), "parent " + std::to_string(e.ParentId) + " not walked before");
     if (e.IsFolder()) {
       ++folders;
