@@ -130,7 +130,7 @@ void TUploadEngine::BoostStream(
           if (got == 0) throw EZevroError("No data to read");
           link.SendAll(buf.data(), got, FClient.ReadTimeoutMs);
           done += got;
-          FProgress.Piece(done, done == uint64_t(r.Size));
+          FProgress.Piece(done);
         }
       });
       FProgress.FileDone(done);

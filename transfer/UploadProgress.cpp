@@ -35,8 +35,10 @@ void TUploadProgress::StartFile(const std::string& currentFile, const std::strin
 void TUploadProgress::Piece(uint64_t done, bool force) {
   FFileDoneBytes = double(done);
   FDoneKBNow = FDoneKB + double(done) / 1024.0;
-  // a file's last piece is always shown, so its values do not stay behind when it is done
-  if (!FPace.Due(force || done == FFileSize)) return;
+  // a file's last piece always sets the values, so they do not stay behind when it is done; only the
+  // pace repaints, however many small files end within one interval
+  const bool due = FPace.Due(force);
+  if (!due && done != FFileSize) return;
   const double jobDone = double(FJobDoneBytes) + double(done);
   FDisplay.SetLabel("lTransferedShow", KbText(double(done)));
   FDisplay.SetLabel("lTotalGameSizeLeftShow", MbText(jobDone));
@@ -48,7 +50,7 @@ void TUploadProgress::Piece(uint64_t done, bool force) {
   bar("prgTotal", BarPercent(FDoneKBNow, FTotalKB));
   bar("prgGame", BarPercent(jobDone, double(FJobTotalSize)));
   bar("prgFile", BarPercent(double(done), double(FFileSize)));
-  FDisplay.Pump(true);
+  if (due) FDisplay.Pump(true);
 }
 
 void TUploadProgress::Tick() {

@@ -1,8 +1,8 @@
 #pragma once
 // The run's counters that both uploads advance, and the display of a piece sent. The display is the
 // batch upload window's; labels and bars go by its control names. Pieces arrive far more often than
-// a window can repaint, so the display is refreshed at most every ~30 ms and always at the end of a
-// file.
+// a window can repaint, so the display is repainted at most every ~30 ms; the values of a file's last
+// piece are always set.
 #include <cstdint>
 #include <string>
 
@@ -24,8 +24,8 @@ class TUploadProgress {
   void StartFile(const std::string& currentFile, const std::string& transferringTo, uint64_t fileSize);
   // The size `prgFile` is measured against (the record in hand, which a listing also reports under).
   void SetFileSize(uint64_t fileSize) { FFileSize = fileSize; }
-  // `done` bytes of the current file have gone. `force` repaints whatever the time, as does the
-  // file's last piece.
+  // `done` bytes of the current file have gone. `force` repaints whatever the time; the file's last
+  // piece sets the values at once and repaints at the pace.
   void Piece(uint64_t done, bool force = false);
   // Pumps when the last repaint is ~30 ms old.
   void Tick();

@@ -56,6 +56,15 @@ TEST(UploadProgress, PieceShowsTheRunJobAndFileValues) {
   p.Piece(200 * 1024);
   EXPECT_EQ(d.Label("lTransferedShow"), "200.00 Kb");
   EXPECT_EQ(d.Bars["prgFile"], 100);
+  // but many small files ending within one interval do not repaint each
+  pumps = d.Pumps;
+  for (int i = 0; i < 1000; ++i) {
+    p.StartFile("s.bin", "/E/games/Demo/s.bin", 10);
+    p.Piece(10);
+    p.FileDone(10);
+  }
+  EXPECT_LE(d.Pumps - pumps, 2);
+  EXPECT_EQ(d.Label("lTransferedShow"), "0.01 Kb");
   // more bytes than the totals announced: the bars stay full
   p.Piece(400 * 1024, true);
   EXPECT_EQ(d.Bars["prgFile"], 100);
