@@ -1,6 +1,8 @@
-// Upload speed: a 1 GiB folder job and a 1 GiB image job, in bulk to the console stand-in and file by
-// file to pyftpdlib over 127.0.0.1, each beside a plain socket copy of the same bytes to the same kind
-// of receiver. Goal: the bulk upload within 1.2x of the plain copy; the display costs nothing noticeable.
+// Upload speed through the batch upload window (offscreen): a 1 GiB folder job and a 1 GiB image
+// job, in bulk to the console stand-in and file by file to pyftpdlib over 127.0.0.1, each beside a
+// plain socket copy of the same bytes to the same kind of receiver. Runs of the two legs alternate,
+// and the median ratio is printed. Goal: the bulk upload within 1.2x of the plain copy; the window
+// repaints at most every ~30 ms.
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,9 +18,16 @@
 #include <thread>
 #include <vector>
 
+#include <QApplication>
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/progress/fFTPProgress.h"
+#include "core/uConfig.h"
 #include "platform/FtpClient.h"
 #include "platform/TcpStream.h"
 #include "support/ConsoleStandIn.h"
+#include "support/FtpSettingsScope.h"
 #include "support/PyFtpServer.h"
 #include "transfer/UploadEngine.h"
 #include "transfer/uFTP.h"
@@ -28,12 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint64_t MiB = 1 << 20;
-
-struct TCountingDisplay : work::IWorkDisplay {
-  void SetLabel(std::string_view, const std::string&) override { ++Labels; }
-  void Pump(bool) override { ++Pumps; }
-  long Labels = 0, Pumps = 0;
-};
 
 // Starts from no dirty pages, so one receiver's writes do not slow the next measurement.
 double Seconds(const std::function<void()>& f) {
@@ -142,24 +145,61 @@ double PlainSocketCopy(const TFTPFileList& job, const fs::path& out) {
   return t;
 }
 
-void Report(const char* what, double t, double plain, const TCountingDisplay& d) {
-  std::printf("%-34s %7.2f s   plain copy %7.2f s   ratio %5.2fx   (%ld pumps, %ld labels)\n", what, t, plain,
-              t / plain, d.Pumps, d.Labels);
+// One job through the window: its queue, the FTP settings of the receiver, and the run. The window's
+// repaints per second come back in `pumpsPerSecond`.
+double WindowRun(const TFTPFileList& job, int port, const std::string& user, const std::string& password,
+                 bool boost, double& pumpsPerSecond) {
+  TFTPFileListHolder queue;
+  queue.Add(std::make_unique<TFTPFileList>(job));
+  TFtpSettingsScope settings(port, user, password);
+  Config.FTP.AllowBoostMode = boost;
+  TfFTPProgress window;
+  int result = 0;
+  const double t = Seconds([&] { result = window.Execute(queue); });
+  if (result != 1) {
+    std::fprintf(stderr, "the window ended with %d\n", result);
+    std::exit(1);
+  }
+  pumpsPerSecond = window.Pumps() / t;
+  return t;
 }
 
-// Best of three runs of `f`, each after `prepare`.
-double Best(const std::function<void()>& prepare, const std::function<void()>& f) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
+// `rounds` times: `prepare`, the plain copy, `prepare`, the window run, and (when given) `prepare`,
+// the engine with no display at all; the mean times and the median of the ratios to the plain copy.
+void Compare(const char* what, int rounds, const std::function<void()>& prepare,
+             const std::function<double()>& plain, const std::function<double(double&)>& window,
+             const std::function<double()>& engine = nullptr) {
+  std::vector<double> ratios, engineRatios;
+  double plainSum = 0, windowSum = 0, pumps = 0;
+  for (int i = 0; i < rounds; ++i) {
     prepare();
-    best = std::min(best, Seconds(f));
+    const double p = plain();
+    prepare();
+    const double w = window(pumps);
+    plainSum += p;
+    windowSum += w;
+    ratios.push_back(w / p);
+    if (engine) {
+      prepare();
+      engineRatios.push_back(engine() / p);
+    }
   }
-  return best;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::printf("%-34s %6.2f s   plain copy %6.2f s   median ratio %5.2fx   (%.0f repaints/s)", what,
+              windowSum / rounds, plainSum / rounds, median(ratios), pumps);
+  if (engine) std::printf("   engine alone %5.2fx", median(engineRatios));
+  std::printf("\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  TProgressWindow::DefaultStartDelayMs = 0;
   fs::path dir = argc > 1 ? argv[1] : "bench-tmp/upload";
   // receivers write to memory when they can, so the disk's writeback does not decide the figures
   fs::path sink = fs::exists("/dev/shm")
@@ -171,85 +211,78 @@ int main(int argc, char** argv) {
   fs::create_directories(sink);
   TFTPFileList folderJob, imageJob;
   MakeSources(dir / "src", folderJob, imageJob);
-  std::printf("sources: %.0f MiB in %d files; best of 3 runs each\n", double(folderJob.TotalSize) / MiB,
-              folderJob.FileCount);
+  constexpr int kRounds = 5;
+  std::printf("sources: %.0f MiB in %d files; %d alternated runs of each leg\n",
+              double(folderJob.TotalSize) / MiB, folderJob.FileCount, kRounds);
 
-  // bulk, to the console stand-in
+  // bulk, to the console stand-in; the plain copy goes to a receiver that writes one file
   {
-    double plain = Best([&] { fs::remove(sink / "plain.bin"); },
-                        [&] { PlainSocketCopy(folderJob, sink / "plain.bin"); });
-    fs::remove(sink / "plain.bin");
-    for (auto* job : {&folderJob, &imageJob}) {
-      TCountingDisplay display;
-      std::unique_ptr<TConsoleStandIn> console;
-      TFtpClient client;
-      double t = Best(
+    std::unique_ptr<TConsoleStandIn> console;
+    for (const TFTPFileList* job : {&folderJob, &imageJob}) {
+      Compare(
+          job->Kind ? "bulk image job -> stand-in" : "bulk folder job -> stand-in", kRounds,
           [&] {
             console.reset();
             fs::remove_all(sink / "console");
+            fs::remove(sink / "plain.bin");
             console = std::make_unique<TConsoleStandIn>((sink / "console").string());
+          },
+          [&] { return PlainSocketCopy(folderJob, sink / "plain.bin"); },
+          [&](double& pumps) {
+            // until the stand-in has every byte, as the plain copy's receiver has
+            const double t = WindowRun(*job, console->Port(), "xbox", "xbox", true, pumps);
+            return t + Seconds([&] { console->WaitJobs(1); });
+          },
+          [&] {
+            TFTPFileList copy = *job;
+            TFtpClient client;
             client.Host = "127.0.0.1";
             client.Port = console->Port();
             client.Username = client.Password = "xbox";
-            display = TCountingDisplay();
-          },
-          [&] {
-            upload::TUploadProgress progress(display);
-            progress.StartRun(double(job->TotalSize) / 1024, job->FileCount);
-            upload::TUploadEngine engine(client, progress, 0);
-            if (job->Kind)
-              engine.BoostUploadImage(*job);
-            else
-              engine.BoostUploadFolder(*job);
-            console->WaitJobs(1);
+            return Seconds([&] {
+              upload::TUploadProgress progress(work::NullDisplay());
+              progress.StartRun(double(copy.TotalSize) / 1024, copy.FileCount);
+              upload::TUploadEngine engine(client, progress, 0);
+              if (copy.Kind)
+                engine.BoostUploadImage(copy);
+              else
+                engine.BoostUploadFolder(copy);
+              console->WaitJobs(1);
+            });
           });
-      Report(job->Kind ? "bulk image job -> stand-in" : "bulk folder job -> stand-in", t, plain, display);
-      console.reset();
-      fs::remove_all(sink / "console");
     }
+    console.reset();
+    fs::remove_all(sink / "console");
+    fs::remove(sink / "plain.bin");
   }
 
   // file by file, to pyftpdlib; the plain copy is one STOR of the same bytes
   {
     TPyFtpServer server((sink / "ftp").string());
-    auto connect = [&](TFtpClient& c) {
-      c.Host = "127.0.0.1";
-      c.Port = server.Port();
-      c.Username = server.User;
-      c.Password = server.Password;
-      c.Passive = true;
-      c.Connect(0);
-    };
     TFtpClient plainClient;
-    connect(plainClient);
-    double plain = Best([&] { fs::remove(sink / "ftp" / "plain.bin"); },
-                        [&] { plainClient.Put(imageJob.Path, "/plain.bin"); });
-    plainClient.Disconnect();
-    fs::remove(sink / "ftp" / "plain.bin");
-    for (auto* job : {&folderJob, &imageJob}) {
-      TCountingDisplay display;
-      TFtpClient client;
-      double t = Best(
+    plainClient.Host = "127.0.0.1";
+    plainClient.Port = server.Port();
+    plainClient.Username = server.User;
+    plainClient.Password = server.Password;
+    plainClient.Passive = true;
+    for (const TFTPFileList* job : {&folderJob, &imageJob}) {
+      Compare(
+          job->Kind ? "standard image job -> pyftpdlib" : "standard folder job -> pyftpdlib", kRounds,
           [&] {
             fs::remove_all(sink / "ftp" / "E");
+            fs::remove(sink / "ftp" / "plain.bin");
             fs::create_directories(sink / "ftp" / "E" / "games");
-            if (client.Connected()) client.Disconnect();
-            connect(client);
-            display = TCountingDisplay();
           },
           [&] {
-            upload::TUploadProgress progress(display);
-            progress.StartRun(double(job->TotalSize) / 1024, job->FileCount);
-            upload::TUploadEngine engine(client, progress, 0);
-            if (job->Kind) {
-              engine.UploadImageJob(*job);
-            } else {
-              engine.CheckFolderTarget(*job);
-              engine.UploadFolderJob(*job);
-            }
+            return Seconds([&] {
+              plainClient.Connect(0);
+              plainClient.Put(imageJob.Path, "/plain.bin");
+              plainClient.Disconnect();
+            });
+          },
+          [&](double& pumps) {
+            return WindowRun(*job, server.Port(), server.User, server.Password, false, pumps);
           });
-      Report(job->Kind ? "standard image job -> pyftpdlib" : "standard folder job -> pyftpdlib", t, plain,
-             display);
     }
   }
   fs::remove_all(sink);
