@@ -79,6 +79,7 @@ void TfFTPProgress::ShowCount(const char* control, int64_t value) {
 }
 
 work::TWorkOutcome TfFTPProgress::Run() {
+  if (!FHolder) return work::TWorkOutcome::Finished();  // shown without a queue: nothing to run
   try {
     RunTransfer();
   } catch (...) {

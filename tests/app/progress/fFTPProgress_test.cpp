@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -368,6 +369,60 @@ class TfFTPProgressTest : public QObject {
       QCOMPARE(TreeOf(src.Dir.Path()), before);
       QVERIFY(!w.IdFTP1.Connected());
     }
+  }
+
+  void aFileOfMoreThanTwoGiBInsideAnImageGoesWhole() {
+    // the image is sparse: its file is zeros but for marks at both ends
+    TScriptedMessageBox boxes;
+    TTempDir dir("bigimage");
+    const uint64_t size = (uint64_t(1) << 31) + 5, start = 40 * 2048;
+    const std::string image = dir / "big.iso";
+    {
+      std::ofstream out(image, std::ios::binary);
+      out.seekp(std::streamoff(start));
+      out << "HEAD";
+      out.seekp(std::streamoff(start + size - 4));
+      out << "TAIL";
+    }
+    auto job = std::make_unique<TFTPFileList>();
+    job->SetKind(1);
+    job->Path = image;
+    job->SetBoxDir("/E/games/Big/");
+    TDirEntry e;
+    e.SetName("big.bin");
+    e.FileSize = uint32_t(size);
+    e.StartSector = 40;
+    job->AddEntry(e);
+    TFakeFtpServer server;
+    uint64_t received = 0;
+    std::string head, tail;
+    server.Handler = [&](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
+      if (verb != "STOR") return false;
+      s.Reply("150 Opening data connection");
+      TTcpStream data = s.OpenData();
+      std::vector<char> buf(1 << 20);
+      for (size_t n; (n = data.Receive(buf.data(), buf.size(), 10000)) > 0; received += n) {
+        if (received == 0) head.assign(buf.data(), std::min<size_t>(n, 4));
+        tail = (tail + std::string(buf.data() + (n > 4 ? n - 4 : 0), std::min<size_t>(n, 4)));
+        tail = tail.substr(tail.size() > 4 ? tail.size() - 4 : 0);
+      }
+      s.Reply(arg == "/E/games/Big/big.bin" ? "226 Transfer complete" : "550 Wrong name");
+      return true;
+    };
+    TFtpSettingsScope settings(server.Port(), server.User, server.Password);
+    TQueue queue;
+    queue.Holder.Add(std::move(job));
+    TWatchedProgress w;
+    QCOMPARE(w.Execute(queue.Holder), 1);
+    QVERIFY(boxes.Boxes().empty());
+    QCOMPARE(received, size);
+    QCOMPARE(head, std::string("HEAD"));
+    QCOMPARE(tail, std::string("TAIL"));
+    QCOMPARE(queue.Of("big.iso"), kSent);
+    QCOMPARE(w.Label("lTotalFileSizeShow"), QStringLiteral("2097152.00 Kb"));
+    QCOMPARE(w.Label("lTransferedShow"), QStringLiteral("2097152.00 Kb"));
+    QCOMPARE(w.Bar("prgFile"), 100);
+    QCOMPARE(w.Bar("prgTotal"), 100);
   }
 };
 
