@@ -2,6 +2,7 @@
 
 #include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
+#include "app/dialogs/fXBoxFolderSelect.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
 #include "core/uISOCreate.h"
@@ -39,7 +40,6 @@ TfFolderSelect::TfFolderSelect(const AppPaths& paths, QWidget* parent)
   ui->deSelectSoureDir->SetTypingAllowed(false);
   // The console field's button opens the console folder browser.
   ui->cbSelectionSourceDir->SetOwnDialog(false);
-  ui->cbSelectionSourceDir->Button()->setEnabled(false);
   ui->deSelectTargetDir->SetKind(TPathEdit::Folder);
   // The target dialog starts at the default folder whatever the field holds, so it is run here.
   ui->deSelectTargetDir->SetOwnDialog(false);
@@ -109,7 +109,12 @@ void TfFolderSelect::deSelectSoureDirAfterDialog(const QString& chosen) {
 }
 
 void TfFolderSelect::cbSelectionSourceDirButtonClick() {
-  // Until the console folder browser is in, the console folder is typed.
+  std::string path;
+  if (SelectXBoxDirectory(path, this) != mrOk) return;
+  ui->cbSelectionSourceDir->setText(QString::fromStdString(path));
+  // The name proposed is the console folder's own.
+  ui->eISOFileName->setText(QString::fromStdString(LastComponent(path) + ".iso"));
+  FocusNext(ui->cbSelectionSourceDir);
 }
 
 void TfFolderSelect::deSelectTargetDirDialog() {

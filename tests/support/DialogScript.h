@@ -1,8 +1,10 @@
 #pragma once
 // Runs a modal dialog with a script played inside its modal loop: the script fills fields and
-// presses buttons as a user would; a dialog the script leaves open is cancelled, and that is noted.
+// presses buttons as a user would (and may take its screenshot); a dialog the script leaves open is
+// cancelled, and that is noted.
+#include "support/Screenshot.h"
+
 #include <QDialog>
-#include <QDir>
 #include <QString>
 #include <QTimer>
 #include <functional>
@@ -25,12 +27,4 @@ inline TDialogRun RunDialogScript(QDialog& dialog, const std::function<void()>& 
   });
   run.Result = execute();
   return run;
-}
-
-// Saves a picture of the widget in the build folder's screenshots.
-inline void SaveScreenshot(QWidget& widget, const QString& name) {
-  const QString dir =
-      qEnvironmentVariable("ZT_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  widget.grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }

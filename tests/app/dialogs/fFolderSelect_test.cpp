@@ -1,15 +1,21 @@
 // The creation job dialog: the name proposed from a game folder's title, every check of Ok in its
 // order, the names handed back, edit mode, and the console source.
+#include "support/ConsoleStandIn.h"
 #include "support/DialogScript.h"
+#include "support/FtpSettingsScope.h"
 #include "support/GameImages.h"
+#include "support/ModalDriver.h"
 #include "support/QtTestMain.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBox.h"
 #include "support/TempDir.h"
 #include "support/XbeFixture.h"
 
 #include "app/dialogs/fFolderSelect.h"
+#include "app/dialogs/fXBoxFolderSelect.h"
 #include "app/widgets/PathEdit.h"
+#include "core/uConfig.h"
 #include "platform/AppPaths.h"
 
 #include <QLineEdit>
@@ -270,6 +276,35 @@ class TfFolderSelectTest : public QObject {
     QCOMPARE(run.Result, 1);
     QCOMPARE(f.V.Source, std::string("/E/games/Some Game/"));
     QCOMPARE(f.V.FileName, std::string("Some Game.iso"));
+  }
+
+  void theConsoleBrowserGivesTheFolderAndItsName() {
+    TFixture f;
+    TScriptedMessageBox boxes;
+    TTempDir root("console");
+    fs::create_directories(root / "E/games/Some Game");
+    TConsoleStandIn server(root.Path());
+    TFtpSettingsScope ftp(server.Port(), "xbox", "xbox");
+    Config.FTP.DefaultXboxDir = "/E/games/Some Game/";
+    auto& c = f.C;
+    const auto press = [](const char* button) {
+      WhenModal<TfXBoxFolderSelect>(
+          [button](TfXBoxFolderSelect& w) { w.findChild<QPushButton*>(QLatin1String(button))->click(); });
+    };
+    f.Console([&] {
+      // A cancelled browser changes nothing.
+      c.Name->setText(QStringLiteral("kept.iso"));
+      press("btnCancel");
+      c.Console->Button()->click();
+      QVERIFY(c.Console->text().isEmpty());
+      QCOMPARE(c.Name->text(), QStringLiteral("kept.iso"));
+      press("btnOk");
+      c.Console->Button()->click();
+      QCOMPARE(c.Console->text(), QStringLiteral("/E/games/Some Game"));
+      QCOMPARE(c.Name->text(), QStringLiteral("Some Game.iso"));
+      c.Cancel->click();
+    });
+    QVERIFY(boxes.Boxes().empty());
   }
 };
 

@@ -3,6 +3,7 @@
 #include "support/DialogScript.h"
 #include "support/GameImages.h"
 #include "support/QtTestMain.h"
+#include "support/Screenshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDir.h"
 

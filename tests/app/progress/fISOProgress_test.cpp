@@ -2,9 +2,11 @@
 // our builder and the console's FTP server give, with bars, statuses, times, the free-space and 4 GiB
 // checks, the remove-after settings and Abort.
 #include "support/FakeVolumes.h"
+#include "support/FtpSettingsScope.h"
 #include "support/GameImages.h"
 #include "support/PyFtpServer.h"
 #include "support/QtTestMain.h"
+#include "support/Screenshot.h"
 #include "support/SourceTree.h"
 #include "support/TempDir.h"
 
@@ -18,7 +20,6 @@
 
 #include <sys/stat.h>
 
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -58,12 +59,6 @@ struct TSettingsGuard {
   TConfig Saved = Config;
   ~TSettingsGuard() { Config = Saved; }
 };
-
-QString ShotPath(const QString& name) {
-  QString dir = qEnvironmentVariable("ZT_BUILD_DIR", QDir::currentPath()) + QStringLiteral("/screenshots");
-  QDir().mkpath(dir);
-  return dir + QLatin1Char('/') + name + QStringLiteral(".png");
-}
 
 bool Exists(const std::string& path) {
   return fs::exists(fs::symlink_status(path));
@@ -200,7 +195,7 @@ class TfISOProgressTest : public QObject {
         if (!shot && p.FileName.find("/out2/") != std::string_view::npos && p.TotalDone > p.TotalSize / 2) {
           shot = true;
           self.ShowNow();
-          self.grab().save(ShotPath(QStringLiteral("queue-extraction-running")));
+          self.grab().save(ScreenshotPath(QStringLiteral("queue-extraction-running")));
           QVERIFY(self.Bar("prgCurrentISO") >= 50);
           QVERIFY(self.Bar("prgTotal") > 33 && self.Bar("prgTotal") < 67);
           QCOMPARE(self.Tip("lCurrentISONameShow"), q.Images[1]);
@@ -394,7 +389,7 @@ class TfISOProgressTest : public QObject {
           self.ShowNow();
           QCOMPARE(self.Bar("prgTotal"), int((p.TotalDone / 1024 + firstKB) / d));
           QCOMPARE(self.Tip("lCurrentISONameShow"), WithSlash(q.Targets[1]) + q.Names[1]);
-          self.grab().save(ShotPath(QStringLiteral("queue-creation-running")));
+          self.grab().save(ScreenshotPath(QStringLiteral("queue-creation-running")));
         }
       };
       QCOMPARE(w.ExecuteCreate(q.List), 1);
@@ -540,12 +535,7 @@ class TfISOProgressTest : public QObject {
     const std::string root = FreshTestFolder("queue-console");
     TPyFtpServer server(root);
     const std::string game = MakeGameFolder(root + "/E/games/Console Game", u"Console Game");
-    Config.FTP.Host = "127.0.0.1";
-    Config.FTP.Port = server.Port();
-    Config.FTP.Username = server.User;
-    Config.FTP.Password = server.Password;
-    Config.FTP.PassiveMode = true;
-    Config.FTP.Timeout = 10;
+    TFtpSettingsScope ftp(server.Port(), server.User, server.Password);
     // A console source is never removed.
     Config.RemoveSource = true;
     TTempDir dir("console-queue");
