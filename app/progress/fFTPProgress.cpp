@@ -1,6 +1,7 @@
 #include "app/progress/fFTPProgress.h"
 
 #include "app/LangText.h"
+#include "app/widgets/Label.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
@@ -49,6 +50,9 @@ TfFTPProgress::TfFTPProgress(QWidget* parent)
   ui->lElapsedShow->setText(QStringLiteral("00:00:00"));
   ui->lRemainigShow->setText(QStringLiteral("00:00:00"));
   for (QProgressBar* bar : {ui->prgTotal, ui->prgGame, ui->prgFile}) bar->setRange(0, 100);
+  // a long path keeps its start and its end
+  for (TLabel* path : {ui->lCurrentFTPShow, ui->lCurrentFileShow, ui->lTransferringtoShow})
+    path->SetElideMode(Qt::ElideMiddle);
   ConnectAbort(ui->btnAbort);
 
   IdFTP1.Host = FSettings.Host;

@@ -18,7 +18,7 @@ void TLabel::paintEvent(QPaintEvent* event) {
   // Draw the frame as the label does, then the shortened text.
   QFrame::paintEvent(event);
   QPainter p(this);
-  const QString elided = fontMetrics().elidedText(shown, Qt::ElideRight, room.width());
+  const QString elided = fontMetrics().elidedText(shown, FElideMode, room.width());
   style()->drawItemText(&p, room, int(alignment()) | Qt::TextSingleLine, palette(), isEnabled(), elided,
                         foregroundRole());
 }

@@ -2,6 +2,7 @@
 #include "support/ModalDriver.h"
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
+#include "support/ShippedLanguages.h"
 
 #include "app/dialogs/fFTPExpSelect.h"
 
@@ -49,6 +50,12 @@ class TfFTPExpSelectTest : public QObject {
     std::string text;
     QCOMPARE(ShowFTPExpSelect("Move", "Target:", text, " /E/apps "), 2);
     QCOMPARE(text, std::string("/E/apps"));
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfFTPExpSelect>(); });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 

@@ -7,6 +7,7 @@
 #include "support/Screenshot.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 #include "support/XbeFixture.h"
 
@@ -233,6 +234,13 @@ class TfFTPFolderSelectTest : public QObject {
     });
     QCOMPARE(EditFTPJobTarget("/src", boxDir), 2);
     QCOMPARE(boxDir, std::string("/F/apps/"));
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfFTPFolderSelect>(); },
+        QStringLiteral("ftp-job-dialog-deutsch"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 

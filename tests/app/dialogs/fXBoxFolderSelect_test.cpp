@@ -7,6 +7,7 @@
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 
 #include "app/dialogs/fXBoxFolderSelect.h"
@@ -202,6 +203,12 @@ class TfXBoxFolderSelectTest : public QObject {
     const std::vector<std::string> lines = server.Transcript();
     QVERIFY(std::find(lines.begin(), lines.end(), "CWD caf\xe9") != lines.end());
     QVERIFY(std::find(lines.begin(), lines.end(), "CWD <b>bold</b>") != lines.end());
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfXBoxFolderSelect>(); });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 

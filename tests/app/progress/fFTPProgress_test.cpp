@@ -8,6 +8,7 @@
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 #include "support/XbeFixture.h"
 
@@ -423,6 +424,13 @@ class TfFTPProgressTest : public QObject {
     QCOMPARE(w.Label("lTransferedShow"), QStringLiteral("2097152.00 Kb"));
     QCOMPARE(w.Bar("prgFile"), 100);
     QCOMPARE(w.Bar("prgTotal"), 100);
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfFTPProgress>(); },
+        QStringLiteral("ftp-upload-window-deutsch"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 
