@@ -79,7 +79,7 @@ TIniFile::TIniFile(std::string path) : FPath(std::move(path)) {
   if (size > kMaxIniBytes) ThrowFileError("open", FPath, EFBIG);
   std::string data(size, '\0');
   data.resize(f.Read(data.data(), data.size()));
-  if (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
+  while (data.size() >= 3 && data.compare(0, 3, "\xEF\xBB\xBF") == 0) data.erase(0, 3);
   size_t start = 0;
   std::string name;
   while (start < data.size()) {

@@ -171,6 +171,17 @@ TEST(IniFile, NamesWithALoneCarriageReturnAreWrittenWhereTheyWereRead) {
   EXPECT_EQ(back.ReadString("A B", "K ey", ""), "2");
 }
 
+TEST(IniFile, EveryByteOrderMarkAtTheStartIsDropped) {
+  // A second mark would otherwise hide the first header, and come back as the first one once saved.
+  TTempDir dir;
+  const std::string path = dir.Write("bom.ini", "\xEF\xBB\xBF\xEF\xBB\xBF[A]\nk=1\n");
+  TIniFile ini(path);
+  EXPECT_EQ(ini.ReadString("A", "k", ""), "1");
+  ini.WriteString("A", "k", "2");
+  ini.UpdateFile();
+  EXPECT_EQ(TIniFile(path).ReadString("A", "k", ""), "2");
+}
+
 TEST(IniFile, EraseAndDelete) {
   TTempDir dir;
   const std::string path = dir.Write("e.ini", "[Job1]\nA=1\nB=2\n[Jobcount]\nCount=1\n[JOB1]\nC=3\n");
