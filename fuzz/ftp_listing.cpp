@@ -20,6 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!item.Name.empty() && item.Name == same.Name && item.Size == same.Size &&
                item.ItemType == same.ItemType && item.Line == std::string(line));
     FUZZ_CHECK(item.Name.find('\n') == std::string::npos);
+    // A date is one that can be, or none at all.
+    if (item.Year != 0)
+      FUZZ_CHECK(item.Month >= 1 && item.Month <= 12 && item.Day >= 1 && item.Day <= 31 && item.Hour >= 0 &&
+                 item.Hour <= 23 && item.Minute >= 0 && item.Minute <= 59);
+    else
+      FUZZ_CHECK(item.Month == 0 && item.Day == 0 && item.Hour == 0 && item.Minute == 0);
     if (item.ItemType == TFtpItemType::Link) FUZZ_CHECK(item.Name.find(" -> ") == std::string::npos);
     IsSafeListedName(item.Name);
   }
