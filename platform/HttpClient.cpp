@@ -97,6 +97,10 @@ THttpClient::THttpClient(THttpOptions options) : FState(std::make_unique<TState>
   FState->Curl = curl_easy_init();
   FState->Headers = curl_slist_append(nullptr, (std::string("Accept: ") + kAccept).c_str());
   if (!FState->Curl || !FState->Headers) throw EZevroError("The HTTP library cannot start");
+  // The cookie engine, started once; it keeps its cookies across the resets of the requests. Naming
+  // a jar starts it at once (the next reset forgets the name, so nothing is written); naming a cookie
+  // file instead would queue a list this libcurl (7.88) never frees.
+  curl_easy_setopt(FState->Curl, CURLOPT_COOKIEJAR, "/dev/null");
 }
 
 THttpClient::~THttpClient() = default;
@@ -125,7 +129,6 @@ int64_t THttpClient::TState::Perform(const std::string& url, bool head, const TH
   curl_easy_setopt(Curl, CURLOPT_FAILONERROR, 1L);
   curl_easy_setopt(Curl, CURLOPT_USERAGENT, kUserAgent);
   curl_easy_setopt(Curl, CURLOPT_HTTPHEADER, Headers);
-  curl_easy_setopt(Curl, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(Curl, CURLOPT_ERRORBUFFER, ErrorText);
   curl_easy_setopt(Curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(t.MaxBytes));
   curl_easy_setopt(Curl, CURLOPT_WRITEFUNCTION, OnData);
