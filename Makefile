@@ -40,12 +40,13 @@ fuzz: fuzz-configure
 fuzz-check: fuzz-configure
 	@cd $(FUZZ_BUILD) && ctest -L fuzz -j $(JOBS) --output-on-failure --no-tests=error
 
-# The whole test suite built with ASan and UBSan.
+# The whole test suite built with ASan and UBSan. A refused allocation returns null as it does
+# without ASan (the picture tests ask Qt for images too large to hold).
 ASAN_BUILD ?= build-asan
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DZT_SANITIZE=ON >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@bash scripts/run-tests $(ASAN_BUILD) $(JOBS)
+	@ASAN_OPTIONS=allocator_may_return_null=1 bash scripts/run-tests $(ASAN_BUILD) $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) --target bench
