@@ -6,9 +6,9 @@
 #include <map>
 #include <tuple>
 
-#include "core/XDFSMakerUnit.h"
 #include "core/uISOExtract.h"
 #include "fuzz/FuzzSupport.h"
+#include "multigame/MultigameBuild.h"
 #include "platform/Errors.h"
 #include "platform/FileStream.h"
 
@@ -73,21 +73,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::WriteFile("root/readme.txt", "root file");
   const std::string out = fuzz::At("out.iso");
 
-  TXBOX_FILESYSTEM builder;
-  builder.FileTimeNow = [] { return uint64_t(0x01DB000000000000ull); };
+  // The project takes only a game image the reader opens whole (it refuses one it cannot read whole).
+  TxISO source;
+  source.Open(game);
+  if (!source.Valid || !source.UnreadFolders.empty()) return 0;
+  std::string folderName;
   try {
-    builder.AddGame(game, "", "");
-    builder.SetSource(root);
-  } catch (const EZevroError&) {
+    uMultigame::TMultigameBuild names;
+    names.AddGame(game);
+    folderName = names.DiscFolderName(0);
+  } catch (const EZevroError&) {}
+  if (!uMultigame::BuildMultigameImage({game}, root, out, nullptr, nullptr, work::NullDisplay()).IsFinished())
     return 0;
-  }
-  if (!builder.CreateImage(out, root, false).IsFinished()) return 0;
-  // The project refuses a game file that is no disc image before any build.
-  const TxISO& source = *builder.Games.GetGame(0)->Image;
-  if (!source.Valid) return 0;
 
-  // Nothing but what the game holds (its file data and its tables, each at most the image, since no two
-  // files share a sector), the root's table and file, and the head and the tail of 1 MiB.
+  // Nothing but what the game holds (its file data and its tables, each at most the image, since the
+  // reader lists no more than the image holds), the root's table and file, the head and the tail.
   const uint64_t built = fs::file_size(out);
   const uint64_t imageBytes = 32 * 2048 + size;
   FUZZ_CHECK_MSG(built <= 2 * imageBytes + 4 * 2048 + (1u << 20),
@@ -95,14 +95,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TxISO back;
   back.Open(out);
-  FUZZ_CHECK(back.Valid);
+  FUZZ_CHECK(back.Valid && back.UnreadFolders.empty());
   TSide a(source), b(back);
   const std::vector<const TDirEntry*> top = b.Of(0);
   FUZZ_CHECK(top.size() == 2);
   const TDirEntry* folder = top[0]->IsFolder() ? top[0] : top[1];
-  FUZZ_CHECK(folder->IsFolder() &&
-             folder->NameBytes() == XDFSMakerUnit::ImageNameFromLocal(
-                                        XDFSMakerUnit::GameFolderName(*builder.Games.GetGame(0), 1), ""));
+  FUZZ_CHECK(folder->IsFolder() && folder->NameBytes() == folderName);
   Compare(a, 0, b, folder->FolderId, 0);
   return 0;
 }
