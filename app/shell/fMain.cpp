@@ -181,8 +181,8 @@ void TfMain::BuildTabs() {
   PopupMenu2 = new TJobListPopup(this);
   tabExtraction = new TExtractionTab(FExtractJobs, *PopupMenu2, mnuSISOExtraction);
   tabCreation = new TCreationTab(FCreateJobs, ImageList2, *PopupMenu2, mnuSISOCreation);
-  tabMenuX = new TMultigameTab(TMultigameTab::MenuX, FMenuXGames, *PopupMenu2, mnuSMenuXMultigame);
-  tabMXM = new TMultigameTab(TMultigameTab::MXM, FMXMGames, *PopupMenu2, mnuSMXMMultigame);
+  tabMenuX = new TMultigameTab(TMultigameTab::MenuX, FMenuXGames, Paths(), *PopupMenu2, mnuSMenuXMultigame);
+  tabMXM = new TMultigameTab(TMultigameTab::MXM, FMXMGames, Paths(), *PopupMenu2, mnuSMXMMultigame);
   tabFTP = new TFtpQueueTab(FFTPJobs, *PopupMenu2, mnuSFTP);
   tabFTPExplore = new TFtpExplorerTab(*IdFTP1);
   tabScanfolders = new TScanTab(FScanJobs, *PopupMenu2);
@@ -316,14 +316,8 @@ void TfMain::ReadSettings() {
 
 void TfMain::FillThemeList(bool atStart) {
   ReadSettings();
-  QComboBox* themes = tabMenuX->cbxSkin;
-  QString remembered = themes->currentText();
-  QSignalBlocker block(themes);
-  themes->clear();
-  for (const std::string& theme : Config.Themes) themes->addItem(QString::fromStdString(theme));
-  QString wanted = atStart ? QString::fromStdString(Config.Multigame.Theme) : remembered;
-  int index = themes->findText(wanted, Qt::MatchFixedString);
-  themes->setCurrentIndex(index >= 0 ? index : 0);
+  const QString remembered = tabMenuX->cbxSkin->currentText();
+  tabMenuX->FillThemes(Config.Themes, atStart ? QString::fromStdString(Config.Multigame.Theme) : remembered);
 }
 
 void TfMain::DetectCDDrives() {

@@ -1,16 +1,27 @@
 #include "app/tabs/MultigameTab.h"
 
+#include "app/dialogs/ModalResult.h"
+#include "app/dialogs/fMultigameSelect.h"
+#include "app/dialogs/fPreview.h"
+#include "app/dialogs/fSelectMGTarget.h"
+#include "app/progress/fMultigameProgress.h"
 #include "app/seams/CommandGuard.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
 #include "app/widgets/PopupMenu.h"
+#include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "multigame/DiscSizes.h"
+#include "multigame/ThemeName.h"
 #include "multigame/uMultigame.h"
+#include "platform/Errors.h"
+#include "platform/FilePaths.h"
+#include "platform/TextCodec.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -22,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <filesystem>
 
 using namespace tabs;
 using uMultigame::TGame;
@@ -50,9 +62,9 @@ void SelectByText(QComboBox* list, const QString& text) {
 
 }  // namespace
 
-TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, TPopupMenu& listPopup, QAction* saveJob,
-                             QWidget* parent)
-    : QWidget(parent), FKind(kind), FProject(project), FSaveJob(saveJob) {
+TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, const AppPaths& paths, TPopupMenu& listPopup,
+                             QAction* saveJob, QWidget* parent)
+    : QWidget(parent), FKind(kind), FProject(project), FPaths(paths), FSaveJob(saveJob) {
   const TNames& n = kNames[kind];
   const bool menuX = kind == MenuX;
   setObjectName(QString::fromLatin1(n.Sheet));
@@ -72,6 +84,8 @@ TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, TPopupMenu& listP
   for (const auto& s : uMultigame::DiscSizes()) cbxDiscSize->addItem(QString::fromLatin1(s.Text));
   lUsedDiscSpace = Label(gbDisc, n.UsedLabel, QStringLiteral("Used:"));
   lUsedDiscSpaceShow = ShowLabel(gbDisc, n.UsedShow);
+  // An empty project uses nothing.
+  lUsedDiscSpaceShow->setText(QStringLiteral("0 MB"));
   pbUsed = Named(new QProgressBar(gbDisc), n.Bar);
   pbUsed->setTextVisible(false);
   pbUsed->setFixedHeight(14);
@@ -132,6 +146,33 @@ void TMultigameTab::WireModel() {
   connect(cbxDiscSize, &QComboBox::activated, this, Guard([this] { cbxMenuXDiscSizeChange(); }));
   cbxDiscSize->installEventFilter(this);
   connect(cbxSkin, &QComboBox::activated, this, Guard([this] { cbxMenuXThemeChange(); }));
+
+  auto click = [this](QPushButton* button, void (TMultigameTab::*handler)()) {
+    connect(button, &QPushButton::clicked, this, Guard([this, handler] { (this->*handler)(); }));
+  };
+  click(btnAddFolder, &TMultigameTab::btnMenuXAddFolderClick);
+  click(btnAddISO, &TMultigameTab::btnMenuXAddISOClick);
+  click(btnEdit, &TMultigameTab::btnMenuXEditClick);
+  click(btnRemove, &TMultigameTab::btnMenuXRemoveClick);
+  click(btnPreview, &TMultigameTab::btnMenuXPreviewClick);
+  if (FKind == MenuX) {
+    click(btnCreateFiles, &TMultigameTab::btnMenuXCreateFilesClick);
+    click(btnCreateISO, &TMultigameTab::btnMenuXCreateISOClick);
+  } else {
+    click(btnCreateISO, &TMultigameTab::btnMXMCreateISOClick);
+  }
+  connect(ddGames, &TExDragDrop::Dropped, this,
+          [this](int count) { Guarded([&] { ddMenuXDropped(count); }); });
+}
+
+void TMultigameTab::FillThemes(const std::vector<std::string>& themes, const QString& wanted) {
+  QSignalBlocker block(cbxSkin);
+  cbxSkin->clear();
+  // A theme's name becomes a folder name: a name that cannot be one is not offered.
+  for (const std::string& theme : themes)
+    if (themes::IsValidThemeName(theme)) cbxSkin->addItem(QString::fromStdString(theme));
+  const int index = cbxSkin->findText(wanted, Qt::MatchFixedString);
+  cbxSkin->setCurrentIndex(index >= 0 ? index : 0);
 }
 
 void TMultigameTab::GameAdded(TGame& game) {
@@ -175,11 +216,9 @@ void TMultigameTab::SkinChanged(const std::string& skin) {
 }
 
 bool TMultigameTab::CanCreateMenuXFiles() const {
-  for (int i = 0; i < lvGames->Count(); ++i) {
-    QString folder = TListView::SubItem(lvGames->Row(i), 1);
-    QString name = folder.section(QLatin1Char('/'), -1);
-    if (name.contains(QLatin1Char('.'))) return false;
-  }
+  // An image game cannot go into a folder of menu files; a folder named "Game.v2" can.
+  for (int i = 0; i < lvGames->Count(); ++i)
+    if (!IsFolderPath(TListView::SubItem(lvGames->Row(i), 1).toStdString())) return false;
   return true;
 }
 
@@ -224,4 +263,104 @@ bool TMultigameTab::eventFilter(QObject* watched, QEvent* event) {
   if (watched == cbxDiscSize && event->type() == QEvent::FocusIn)
     FDiscSizeIndex = cbxDiscSize->currentIndex();
   return QWidget::eventFilter(watched, event);
+}
+
+void TMultigameTab::btnMenuXAddFolderClick() {
+  std::string folder, name, description, picture;
+  if (SelectMultigameFolder(false, folder, name, description, picture, window()) != mrOk) return;
+  FProject.AddGame(name, description, folder, picture);
+}
+
+void TMultigameTab::btnMenuXAddISOClick() {
+  std::string image, name, description, picture;
+  if (SelectMultigameImage(false, image, name, description, picture, window()) != mrOk) return;
+  FProject.AddGame(name, description, image, picture);
+}
+
+void TMultigameTab::btnMenuXEditClick() {
+  QTreeWidgetItem* row = lvGames->Selected();
+  if (!row) return;
+  TGame* game = TListView::JobOf<TGame>(row);
+  std::string name = row->text(0).toStdString();
+  std::string description = TListView::SubItem(row, 0).toStdString();
+  std::string folder = TListView::SubItem(row, 1).toStdString();
+  std::string picture = TListView::SubItem(row, 3).toStdString();
+  // The folder dialog serves image games too: the path cannot be changed either way.
+  if (SelectMultigameFolder(true, folder, name, description, picture, window()) != mrOk || !game) return;
+  FProject.EditGame(name, description, folder, picture, *game);
+  row->setText(0, QString::fromStdString(name));
+  TListView::SetSubItem(row, 0, QString::fromStdString(description));
+  TListView::SetSubItem(row, 1, QString::fromStdString(folder));
+  TListView::SetSubItem(row, 3, QString::fromStdString(picture));
+}
+
+void TMultigameTab::btnMenuXRemoveClick() {
+  QTreeWidgetItem* row = lvGames->Selected();
+  if (!row) return;
+  if (ShowMessageBox(Quoted(row->text(0).toStdString()) + " \r" + Lang.Text("Remove?"),
+                     TMsgKind::Confirmation, mbYes | mbNo) != idYes)
+    return;
+  if (TGame* game = TListView::JobOf<TGame>(row)) FProject.Remove(*game);
+  lvMenuXChange();
+}
+
+void TMultigameTab::btnMenuXPreviewClick() {
+  ShowMenuPreview(FProject, FPaths, FKind == MenuX ? QStringLiteral("MenuX") : QStringLiteral("Media X Menu"),
+                  window());
+}
+
+void TMultigameTab::btnMenuXCreateFilesClick() {
+  std::string folder;
+  if (SelectMultigameTargetFolder(folder, window()) != mrOk) return;
+  const std::string theme = cbxSkin->currentText().toStdString();
+  work::TWorkOutcome outcome;
+  {
+    // The menu is written in a moment; the window waits for it.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TRestore {
+      ~TRestore() { QApplication::restoreOverrideCursor(); }
+    } restore;
+    outcome = FProject.CreateMenuXFiles(FPaths, folder, theme, work::NullDisplay());
+  }
+  if (outcome.IsFailed()) throw EZevroError(outcome.Message);
+  if (outcome.IsFinished())
+    ShowMessageBox(Lang.Text("MenuX Files are created succesfully"), TMsgKind::Information, mbOK);
+}
+
+void TMultigameTab::btnMenuXCreateISOClick() {
+  std::string image;
+  if (SelectMultigameTargetFile(image, window()) != mrOk) return;
+  const std::string theme = cbxSkin->currentText().toStdString();
+  RunMultigameBuild(
+      image,
+      [this, image, theme](work::IWorkDisplay& display) {
+        return FProject.CreateMenuXImage(FPaths, image, theme, display);
+      },
+      window());
+}
+
+void TMultigameTab::btnMXMCreateISOClick() {
+  std::string image;
+  if (SelectMultigameTargetFile(image, window()) != mrOk) return;
+  RunMultigameBuild(
+      image,
+      [this, image](work::IWorkDisplay& display) { return FProject.CreateMXMImage(FPaths, image, display); },
+      window());
+}
+
+void TMultigameTab::ddMenuXDropped(int count) {
+  // The paths are taken now: a message box shown for one of them must not see them change.
+  const QStringList items = ddGames->Items.mid(0, count);
+  for (const QString& item : items) {
+    const std::string path = WithoutSlash(item.toStdString());
+    if (IsFolderPath(path)) {
+      const std::string title = ReadXbeTitle(DefaultXbeOf(path));
+      FProject.AddGame(title, title, path, "");
+    } else if (RegularFileSize(path) &&
+               LowerAscii(std::filesystem::path(path).extension().string()) == ".iso") {
+      TxISO image;
+      image.Open(path);
+      FProject.AddGame(image.Title, image.Title, path, "");
+    }
+  }
 }

@@ -20,6 +20,7 @@
 #include "platform/Volume.h"
 #include "support/BuildHelpers.h"
 #include "support/ImageChecker.h"
+#include "support/MenuMedia.h"
 #include "support/RecordingDisplay.h"
 #include "support/TestFolder.h"
 #include "support/WorkOutcome.h"
@@ -34,35 +35,6 @@ inline std::string Q(const std::string& s) {
 inline std::string LastStatus(const TRecordingDisplay& d) {
   return d.Statuses.empty() ? "" : d.Statuses.back().first + ": " + d.Statuses.back().second;
 }
-
-// The media as they are stored here, and the name each is asked for by.
-struct TStoredMedia {
-  const char* Stored;
-  const char* Canonical;
-};
-inline const TStoredMedia kStoredMenuXMedia[] = {
-    {"media/AMBIENT.WMA", "ambient.wma"}, {"media/dn.png", "Dn.png"},
-    {"media/FontB.xpr", "fontb.xpr"},     {"media/fontn.xpr", "fontn.xpr"},
-    {"media/Icon1.PNG", "icon1.png"},     {"media/launch.wav", "launch.wav"},
-    {"media/Menu.wav", "menu.wav"},       {"media/Screen.png", "screen.png"},
-    {"media/UP.PNG", "Up.png"},           {"media/wait.png", "wait.png"},
-    {"media/Default.xbe", "default.xbe"}, {"media/redir.xbe", "ReDir.xbe"},
-    {"media/BackDir.xbe", "backdir.xbe"},
-};
-inline const TStoredMedia kStoredMXMMedia[] = {
-    {"media/MXMenu/default.xbe", "default.xbe"},
-    {"media/MXMenu/MXM.xml", "mxm.xml"},
-    {"media/MXMenu/Skin/8pinmatrix.xpr", "skin/8PinMatrix.xpr"},
-    {"media/MXMenu/Skin/zevrotool.png", "skin/Zevrotool.PNG"},
-    {"media/MXMenu/Skin/fontb.xpr", "skin/fontb.xpr"},
-    {"media/MXMenu/Skin/fontn.xpr", "skin/fontn.xpr"},
-    {"media/MXMenu/Skin/Launch.wav", "skin/launch.wav"},
-    {"media/MXMenu/Skin/menu.wav", "skin/menu.wav"},
-    {"media/MXMenu/Skin/mxm_skin.xml", "skin/MXM_Skin.xml"},
-    {"media/MXMenu/Skin/Screen.png", "skin/SCREEN.PNG"},
-    {"media/MXMenu/Skin/Wait.png", "skin/WAIT.PNG"},
-    {"media/MXMenu/icon1.png", "ICON1.PNG"},
-};
 
 // Volume facts for the target checks.
 struct TFakeVolumes : IVolumeFacts {
@@ -120,10 +92,7 @@ struct TDiscWriterFixture : ::testing::Test {
 
   void SetUp() override {
     Options.Volumes = &Volumes;
-    for (const auto& m : kStoredMenuXMedia) Put(Prog + "/" + m.Stored, std::string("menux:") + m.Canonical);
-    for (const auto& m : kStoredMXMMedia) Put(Prog + "/" + m.Stored, std::string("mxm:") + m.Canonical);
-    for (const char* f : {"SCREEN.png", "Wait.png", "ICON1.png"})
-      Put(Prog + "/Themes/blue/" + f, std::string("blue:") + f);
+    PutMenuMedia(Prog);
     fs::create_symlink(TOLLAN_PROGRAM, Prog + "/tollan");
 
     Put(Alpha + "/default.xbe", MakeXbe(u"Alpha"));
@@ -145,10 +114,7 @@ struct TDiscWriterFixture : ::testing::Test {
     Project.AddGame("Gamma", "Third\r\nTITLE=Evil", GammaIso, "");
   }
 
-  static void Put(const std::string& path, const std::string& bytes) {
-    fs::create_directories(fs::path(path).parent_path());
-    WriteWholeFile(path, bytes);
-  }
+  static void Put(const std::string& path, const std::string& bytes) { PutFile(path, bytes); }
 
   std::string Image(const std::string& name = "multi.iso") const { return (Dir / name).string(); }
 
