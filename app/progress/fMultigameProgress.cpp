@@ -1,6 +1,7 @@
 #include "app/progress/fMultigameProgress.h"
 
 #include "app/LangText.h"
+#include "app/widgets/Label.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
@@ -19,6 +20,8 @@ TfMultigameProgress::TfMultigameProgress(QWidget* parent)
   // FormCreate.
   ui->lCreatingISOShow->clear();
   ui->lCreatingfileShow->clear();
+  // A long path keeps both its ends.
+  ui->lCreatingfileShow->SetElideMode(Qt::ElideMiddle);
   ui->btnAbort->setText(Tx("Abort"));
   for (QProgressBar* bar : {ui->pbOverallbar, ui->pbFileBar}) bar->setRange(0, 100);
   ConnectAbort(ui->btnAbort);
