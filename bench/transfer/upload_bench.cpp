@@ -119,6 +119,17 @@ void MakeSources(const fs::path& dir, TFTPFileList& folderJob, TFTPFileList& ima
   for (const auto& e : entries) imageJob.AddEntry(e);
 }
 
+// Reads every byte of both sources, so each leg finds them in memory, whichever source it reads.
+void Warm(const TFTPFileList& folderJob, const TFTPFileList& imageJob) {
+  std::vector<char> buf(MiB);
+  auto read = [&](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    while (in.read(buf.data(), std::streamsize(buf.size())) || in.gcount() > 0) {}
+  };
+  read(imageJob.Path);
+  for (const auto& [rel, size] : Layout()) read(fs::path(folderJob.Path) / rel);
+}
+
 // A plain copy: every file's bytes over one TCP connection to a receiver that writes them to disk.
 double PlainSocketCopy(const TFTPFileList& job, const fs::path& out) {
   TTcpListener listener = TTcpListener::Listen("127.0.0.1", 0);
@@ -132,11 +143,21 @@ double PlainSocketCopy(const TFTPFileList& job, const fs::path& out) {
   double t = Seconds([&] {
     TTcpStream s = TTcpStream::Connect("127.0.0.1", listener.Port(), 0);
     std::vector<char> buf(upload::kUploadPiece);
-    for (const auto& [rel, size] : Layout()) {
-      std::ifstream in(fs::path(job.Path) / rel, std::ios::binary);
+    auto send = [&](std::ifstream& in, uint64_t size) {
       for (uint64_t done = 0; done < size; done += buf.size()) {
         in.read(buf.data(), std::streamsize(buf.size()));
         s.SendAll(buf.data(), buf.size(), 0);
+      }
+    };
+    if (job.Kind) {
+      // the same bytes from the same file the upload reads: the image's files lie back to back
+      std::ifstream in(job.Path, std::ios::binary);
+      in.seekg(40 * 2048);
+      send(in, uint64_t(job.TotalSize));
+    } else {
+      for (const auto& [rel, size] : Layout()) {
+        std::ifstream in(fs::path(job.Path) / rel, std::ios::binary);
+        send(in, size);
       }
     }
     s.Close();
@@ -211,23 +232,23 @@ int main(int argc, char** argv) {
   fs::create_directories(sink);
   TFTPFileList folderJob, imageJob;
   MakeSources(dir / "src", folderJob, imageJob);
-  constexpr int kRounds = 5;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   std::printf("sources: %.0f MiB in %d files; %d alternated runs of each leg\n",
-              double(folderJob.TotalSize) / MiB, folderJob.FileCount, kRounds);
+              double(folderJob.TotalSize) / MiB, folderJob.FileCount, rounds);
 
   // bulk, to the console stand-in; the plain copy goes to a receiver that writes one file
   {
     std::unique_ptr<TConsoleStandIn> console;
     for (const TFTPFileList* job : {&folderJob, &imageJob}) {
       Compare(
-          job->Kind ? "bulk image job -> stand-in" : "bulk folder job -> stand-in", kRounds,
+          job->Kind ? "bulk image job -> stand-in" : "bulk folder job -> stand-in", rounds,
           [&] {
             console.reset();
             fs::remove_all(sink / "console");
             fs::remove(sink / "plain.bin");
             console = std::make_unique<TConsoleStandIn>((sink / "console").string());
           },
-          [&] { return PlainSocketCopy(folderJob, sink / "plain.bin"); },
+          [&] { return PlainSocketCopy(*job, sink / "plain.bin"); },
           [&](double& pumps) {
             // until the stand-in has every byte, as the plain copy's receiver has
             const double t = WindowRun(*job, console->Port(), "xbox", "xbox", true, pumps);
@@ -267,11 +288,13 @@ int main(int argc, char** argv) {
     plainClient.Passive = true;
     for (const TFTPFileList* job : {&folderJob, &imageJob}) {
       Compare(
-          job->Kind ? "standard image job -> pyftpdlib" : "standard folder job -> pyftpdlib", kRounds,
+          job->Kind ? "standard image job -> pyftpdlib" : "standard folder job -> pyftpdlib", rounds,
           [&] {
             fs::remove_all(sink / "ftp" / "E");
             fs::remove(sink / "ftp" / "plain.bin");
             fs::create_directories(sink / "ftp" / "E" / "games");
+            // the plain copy reads the image, the folder job its files
+            Warm(folderJob, imageJob);
           },
           [&] {
             return Seconds([&] {
