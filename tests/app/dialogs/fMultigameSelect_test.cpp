@@ -6,6 +6,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 
 #include "app/dialogs/fMultigameSelect.h"
@@ -220,6 +221,13 @@ class TfMultigameSelectTest : public QObject {
     f.C.Picture->setText(QStringLiteral("x.png"));
     f.C.ClearImage->click();
     QCOMPARE(f.C.Picture->text(), QString());
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfMultigameSelect>(); },
+        QStringLiteral("dialog-multigame-game-deutsch"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 

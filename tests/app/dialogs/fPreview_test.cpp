@@ -3,6 +3,7 @@
 // wait page, and a theme whose pictures are missing.
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 
 #include "app/dialogs/GameLabel.h"
@@ -177,6 +178,14 @@ class TfPreviewTest : public QObject {
       QVERIFY2(error.find(f.Paths.ThemesDir() + "/" + theme + "/screen.png") != std::string::npos,
                error.c_str());
     }
+  }
+
+  void captionsFitInEveryLanguage() {
+    TTempDir dir("preview-languages");
+    const AppPaths paths = AppPaths::ForTest(dir.Path());
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [&] { return std::make_unique<TfPreview>(paths); });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 

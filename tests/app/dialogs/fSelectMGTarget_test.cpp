@@ -5,6 +5,7 @@
 #include "support/QtTestMain.h"
 #include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 
 #include "app/dialogs/fSelectMGTarget.h"
@@ -131,6 +132,12 @@ class TfSelectMGTargetTest : public QObject {
     }
     TFixture f;
     f.Run(false, [&] { SaveScreenshot(f.Dialog, QStringLiteral("dialog-multigame-target-folder")); });
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfSelectMGTarget>(); });
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 

@@ -5,8 +5,10 @@
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
 #include "support/ScriptedMessageBox.h"
+#include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 
+#include "app/LangText.h"
 #include "app/progress/fMultigameProgress.h"
 #include "core/uISOExtract.h"
 #include "multigame/MultigameBuild.h"
@@ -142,6 +144,19 @@ class TfMultigameProgressTest : public QObject {
       QCOMPARE(result, c.Result);
       QCOMPARE(boxes.Texts(), c.Boxes);
     }
+  }
+
+  void captionsFitInEveryLanguage() {
+    const QStringList problems = CutOffCaptionsInEveryLanguage(
+        QT_TESTCASE_SOURCEDIR "/../..",
+        [] {
+          auto w = std::make_unique<TfMultigameProgress>();
+          w->findChild<QLabel*>(QStringLiteral("lCreatingISO"))->setText(TxColon("Current ISO progress"));
+          w->findChild<QLabel*>(QStringLiteral("lCreatingFile"))->setText(TxColon("Current File progress"));
+          return w;
+        },
+        QStringLiteral("fMultigameProgress-deutsch"));
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QStringLiteral("\n"))));
   }
 };
 
