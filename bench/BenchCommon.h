@@ -112,8 +112,14 @@ inline bool PrintRatio(const std::string& a, const std::vector<double>& ta, cons
   const bool met = median <= goal;
   std::printf("  %s %.3f s, %s %.3f s (medians of %zu alternated runs)\n", a.c_str(), Median(ta), b.c_str(),
               Median(tb), ta.size());
-  std::printf("  ratio %s / %s: median %.2f, spread %.2f to %.2f; goal <= %.2f: %s\n", a.c_str(), b.c_str(),
-              median, *lo, *hi, goal, met ? "met" : "NOT MET");
+  std::string each;
+  char one[16];
+  for (double x : r) {
+    std::snprintf(one, sizeof one, "%.2f", x);
+    each += (each.empty() ? "" : " ") + std::string(one);
+  }
+  std::printf("  ratio %s / %s: median %.2f, spread %.2f to %.2f (%s); goal <= %.2f: %s\n", a.c_str(),
+              b.c_str(), median, *lo, *hi, each.c_str(), goal, met ? "met" : "NOT MET");
   return met;
 }
 

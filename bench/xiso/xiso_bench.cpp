@@ -171,6 +171,20 @@ int main(int argc, char** argv) {
               double(fs::file_size(tmp / "big.iso")) / (1 << 30), iso.FileCount, iso.FolderCount,
               double(iso.TotalSize) / (1 << 30));
   met &= PrintRatio("extract", t[0], "cp -r", t[1], 1.0);
+  // What the display's side of those calls costs, alone: the same number of blocks reported.
+  TPacedDisplay alone;
+  const uint64_t perRun = timed.Calls / rounds;
+  const std::string name = (tmp / "out/some/file.bin").string();
+  const double displaySeconds = Seconds([&] {
+    for (uint64_t i = 0; i < perRun; ++i) {
+      alone.Progress({name, 1, 2, int64_t(i), int64_t(i), 2048});
+      alone.Pump(false);
+    }
+  });
+  std::printf(
+      "  the display's part: %llu block calls take %.1f ms alone, %.2f%% of an extraction (goal: well "
+      "under 1%%)\n",
+      static_cast<unsigned long long>(perRun), displaySeconds * 1000, 100 * displaySeconds / Median(t[0]));
   std::printf("  per extraction %llu progress calls, %d repaints, %d clock reads (%.1f calls a read)\n",
               static_cast<unsigned long long>(timed.Calls / rounds), timed.Pace.Repaints() / rounds,
               timed.Pace.ClockReads() / rounds, double(timed.Calls) / std::max(1, timed.Pace.ClockReads()));
