@@ -386,7 +386,8 @@ class TMultigameTabTest : public QObject {
   void createFilesWritesTheMenuIntoAFolder() {
     TScriptedMessageBox boxes;
     TTabRig rig(TMultigameTab::MenuX);
-    rig.Project.AddGame("Alpha", "First", rig.Game("Alpha", u"Alpha"), "");
+    // A folder whose name has a dot is a folder all the same.
+    rig.Project.AddGame("Alpha", "First", rig.Game("Alpha.v2", u"Alpha"), "");
     rig.Tab.cbxSkin->setCurrentIndex(rig.Tab.cbxSkin->findText(QStringLiteral("blue")));
     const std::string target = rig.Dir / "menu";
     QVERIFY(rig.Tab.btnCreateFiles->isEnabled());
