@@ -77,7 +77,7 @@ struct TSources {
     ::mkfifo((Game + "/pipe").c_str(), 0600);
     fs::create_directories(Empty);
     Dir.Write("ImageSrc/default.xbe", MakeTestXbe({u"Halo 2"}));
-    Dir.Write("ImageSrc/data.bin", Pattern(131072 * 3 + 7, 4));
+    Dir.Write("ImageSrc/data.bin", Pattern((4 << 20) + 7, 4));  // long enough to be seen under way
     Dir.Write("ImageSrc/media/music.wma", Pattern(5000, 5));
     TXBOX_FILESYSTEM builder;
     builder.SetSource(ImageSource);
@@ -159,8 +159,7 @@ class TfFTPProgressTest : public QObject {
     bool shotTaken = false;
     w.OnRender = [&](TWatchedProgress& self) {
       // the running window, once a file of the image job is under way
-      if (shotTaken || !self.Label("lCurrentFTPShow").endsWith(QStringLiteral("halo.iso")) ||
-          self.Label("lCurrentFileShow").isEmpty())
+      if (shotTaken || !self.Label("lTransferringtoShow").startsWith(QStringLiteral("/E/games/Halo 2/")))
         return;
       shotTaken = true;
       SaveScreenshot(self, shot);
@@ -183,7 +182,7 @@ class TfFTPProgressTest : public QObject {
     QCOMPARE(w.Label("lTotalISOFoldersLeftShow"), QStringLiteral("3"));
     QCOMPARE(w.Label("lGameFilesLeftShow"), QStringLiteral("0"));
     QCOMPARE(w.Label("lTotalGameFilesShow"), QStringLiteral("3"));
-    QCOMPARE(w.Label("lTotalSizeShow"), QStringLiteral("0.70 Mb"));  // 736517 bytes
+    QCOMPARE(w.Label("lTotalSizeShow"), QStringLiteral("4.33 Mb"));  // 4537605 bytes
     QCOMPARE(w.Label("lTotalSizeLeftShow"), w.Label("lTotalSizeShow"));
     QCOMPARE(w.Label("lTotalGameSizeLeftShow"), w.Label("lTotalGameSizeShow"));
     QCOMPARE(w.Bar("prgTotal"), 100);
