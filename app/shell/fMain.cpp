@@ -70,6 +70,8 @@ TfMain::TfMain(const AppPaths& paths, TDriveFactory drives, QWidget* parent)
     : QMainWindow(parent), FPaths(std::make_unique<AppPaths>(paths)), FDriveFactory(std::move(drives)) {
   fMain = this;
   IdFTP1 = std::make_unique<TFtpClient>();
+  IdFTP1->RecvBufferSize = 131072;
+  IdFTP1->SendBufferSize = 65536;
   BuildWindow();
   FormCreate();
 }
@@ -184,7 +186,7 @@ void TfMain::BuildTabs() {
   tabMenuX = new TMultigameTab(TMultigameTab::MenuX, FMenuXGames, Paths(), *PopupMenu2, mnuSMenuXMultigame);
   tabMXM = new TMultigameTab(TMultigameTab::MXM, FMXMGames, Paths(), *PopupMenu2, mnuSMXMMultigame);
   tabFTP = new TFtpQueueTab(FFTPJobs, *PopupMenu2, mnuSFTP);
-  tabFTPExplore = new TFtpExplorerTab(*IdFTP1);
+  tabFTPExplore = new TFtpExplorerTab(*IdFTP1, ImageList2);
   tabScanfolders = new TScanTab(FScanJobs, *PopupMenu2);
   tabISOExplorer = new TImageBrowserTab(FExploreImage, ImageList1);
   tabXBEPatch = new TXbePatchTab(openXBEdialog);
