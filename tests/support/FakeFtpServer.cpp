@@ -64,6 +64,19 @@ TFakeFtpServer::~TFakeFtpServer() {
   FThread.join();
 }
 
+TFakeFtpServer::THandler TFakeFtpServer::DropInTheMiddleOf(const std::string& name,
+                                                           const std::string& bytes) {
+  return [name, bytes](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
+    if (verb != "RETR" || arg != name) return false;
+    s.Reply("150 Opening data connection");
+    TTcpStream data = s.OpenData();
+    data.SendAll(bytes.data(), bytes.size() / 2, kDataWait);
+    data.Close();
+    s.Drop();
+    return true;
+  };
+}
+
 void TFakeFtpServer::SetFile(const std::string& path, const std::string& content) {
   std::lock_guard<std::mutex> g(FLock);
   FFiles[path] = content;

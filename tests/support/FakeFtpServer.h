@@ -57,6 +57,10 @@ class TFakeFtpServer {
   std::string TransferComplete = "226 Transfer complete";
   THandler Handler;
 
+  // A handler for a console that goes away in the middle of a file: RETR of Name sends the first
+  // half of Bytes, then both connections close.
+  static THandler DropInTheMiddleOf(const std::string& name, const std::string& bytes);
+
   void SetFile(const std::string& path, const std::string& content);
   std::optional<std::string> File(const std::string& path);
   void SetListing(const std::string& folder, const std::string& text);

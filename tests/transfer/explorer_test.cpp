@@ -335,15 +335,7 @@ TEST_F(ScriptedExplorer, AConnectionLostInAFileNamesItAndLeavesEveryLocalFileAsI
   FServer.SetFile("/G/b.bin", big);
   FServer.SetFile("/G/c.bin", "CCCC");
   // b.bin: half of it, then both connections go
-  FServer.Handler = [&](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
-    if (verb != "RETR" || arg != "b.bin") return false;
-    s.Reply("150 Opening data connection");
-    TTcpStream data = s.OpenData();
-    data.SendAll(big.data(), big.size() / 2, 5000);
-    data.Close();
-    s.Drop();
-    return true;
-  };
+  FServer.Handler = TFakeFtpServer::DropInTheMiddleOf("b.bin", big);
   WriteFile(FLocal / "G/b.bin", "the user's b");
   FQuestion.Answers = {TOverwriteAnswer::Yes};
   work::TWorkOutcome o = Run("G", true);

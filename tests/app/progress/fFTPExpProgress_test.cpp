@@ -1,5 +1,6 @@
 // The explorer's transfer window against pyftpdlib: its texts, a folder tree down and up with the
 // bars and totals it ends on, and an abort in the middle of a file that keeps the old local file.
+#include "support/FtpTestFiles.h"
 #include "support/PyFtpServer.h"
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
@@ -15,22 +16,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void Write(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 TPyFtpServer& Server() {
   static TPyFtpServer server(FreshTestFolder("explorer-window-root"));
@@ -98,9 +88,9 @@ class TfFTPExpProgressTest : public QObject {
 
   void aFolderTreeDownAndUp() {
     TConsole console("tree");
-    Write(console.Path("tree/Game/default.xbe"), std::string(3 << 20, 'x'));
-    Write(console.Path("tree/Game/media/intro.bik"), std::string(5000, 'm'));
-    Write(console.Path("tree/Game/empty.bin"), "");
+    WriteFile(console.Path("tree/Game/default.xbe"), std::string(3 << 20, 'x'));
+    WriteFile(console.Path("tree/Game/media/intro.bik"), std::string(5000, 'm'));
+    WriteFile(console.Path("tree/Game/empty.bin"), "");
     TTempDir local("explorer-window");
     {
       TScriptedMessageBox boxes;
@@ -125,25 +115,25 @@ class TfFTPExpProgressTest : public QObject {
       QVERIFY(console.Client.Connected());
       QCOMPARE(console.Client.RetrieveCurrentDir(), std::string("/tree"));
     }
-    QCOMPARE(Read(local / "Game/default.xbe"), std::string(3 << 20, 'x'));
-    QCOMPARE(Read(local / "Game/media/intro.bik"), std::string(5000, 'm'));
+    QCOMPARE(ReadFile(local / "Game/default.xbe"), std::string(3 << 20, 'x'));
+    QCOMPARE(ReadFile(local / "Game/media/intro.bik"), std::string(5000, 'm'));
     QVERIFY(fs::exists(local / "Game/empty.bin"));
 
     fs::rename(local / "Game", local / "Back");
     TScriptedMessageBox boxes;
     THookedWindow up(console.Client);
     QCOMPARE(up.Execute(local / "Back", "/tree", 1, true), 1);
-    QCOMPARE(Read(console.Path("tree/Back/default.xbe")), std::string(3 << 20, 'x'));
-    QCOMPARE(Read(console.Path("tree/Back/media/intro.bik")), std::string(5000, 'm'));
+    QCOMPARE(ReadFile(console.Path("tree/Back/default.xbe")), std::string(3 << 20, 'x'));
+    QCOMPARE(ReadFile(console.Path("tree/Back/media/intro.bik")), std::string(5000, 'm'));
     QCOMPARE(up.Text("lTotalFilesShow"), QStringLiteral("3"));
   }
 
   void abortInAFileKeepsTheOldLocalFile() {
     TConsole console("abort");
-    Write(console.Path("abort/big.bin"), std::string(16 << 20, 'n'));
+    WriteFile(console.Path("abort/big.bin"), std::string(16 << 20, 'n'));
     console.Client.List();  // the explorer's last listing gives the size
     TTempDir local("explorer-abort");
-    Write(local / "big.bin", "the user's old file");
+    WriteFile(local / "big.bin", "the user's old file");
     TScriptedMessageBox boxes({idYes, idYes});  // overwrite, then abort
     THookedWindow w(console.Client);
     // Abort as soon as the file is under way
@@ -154,7 +144,7 @@ class TfFTPExpProgressTest : public QObject {
     QCOMPARE(boxes.Texts(),
              (std::vector<std::string>{"\"" + local / "big.bin" + "\"\rallready exists overwrite ?",
                                        "Do you want to abort?", "Aborted"}));
-    QCOMPARE(Read(local / "big.bin"), std::string("the user's old file"));
+    QCOMPARE(ReadFile(local / "big.bin"), std::string("the user's old file"));
     QCOMPARE(int(std::distance(fs::directory_iterator(local.Path()), fs::directory_iterator())), 1);
     QVERIFY(!console.Client.OnWork);
   }

@@ -4,6 +4,8 @@
 #include "support/AspiVirtual.h"
 #include "support/CaptionCheck.h"
 #include "support/FakeFtpServer.h"
+#include "support/FtpSettingsScope.h"
+#include "support/FtpTestFiles.h"
 #include "support/ModalDriver.h"
 #include "support/PyFtpServer.h"
 #include "support/QtTestMain.h"
@@ -32,41 +34,15 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-void Write(const fs::path& p, const std::string& bytes) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 TPyFtpServer& Server() {
   static TPyFtpServer server(FreshTestFolder("explorer-tab-root"));
   return server;
 }
-
-// The FTP settings of one test, put back afterwards.
-struct TSettings {
-  TFTPConfig Saved = Config.FTP;
-  TSettings(int port, const std::string& user, const std::string& password, int timeout = 10) {
-    Config.FTP = TFTPConfig();
-    Config.FTP.Host = "127.0.0.1";
-    Config.FTP.Port = port;
-    Config.FTP.Username = user;
-    Config.FTP.Password = password;
-    Config.FTP.PassiveMode = true;
-    Config.FTP.Timeout = timeout;
-  }
-  ~TSettings() { Config.FTP = Saved; }
-};
 
 // The tab over its own client, as the main window sets the client up.
 struct TExplorer {
@@ -128,10 +104,10 @@ class TFtpExplorerTabTest : public QObject {
   void connectWalkMakeRenameMoveAndDelete() {
     const fs::path root = fs::path(Server().Root()) / "walk";
     fs::remove_all(root);
-    Write(root / "Games/a.bin", "a");
-    Write(root / "Games/x/b.bin", "b");
-    Write(root / "top.txt", "top");
-    TSettings settings(Server().Port(), Server().User, Server().Password);
+    WriteFile(root / "Games/a.bin", "a");
+    WriteFile(root / "Games/x/b.bin", "b");
+    WriteFile(root / "top.txt", "top");
+    TFtpSettingsScope settings(Server().Port(), Server().User, Server().Password);
     TExplorer e;
     TFtpExplorerTab& t = e.Tab;
     QVERIFY(t.btnFTPExpConnect->isEnabled());
@@ -240,7 +216,7 @@ class TFtpExplorerTabTest : public QObject {
     server.SetListing("/", Line(".", true) + Line("..", true) + Line("Games", true) + Line("Demo"));
     server.SetListing("/Games", Line(".", true) + Line("..", true) + Line("a.bin") + Line("x", true));
     server.SetListing("/Games/x", Line(".", true) + Line("..", true) + Line("b.bin"));
-    TSettings settings(server.Port(), server.User, server.Password);
+    TFtpSettingsScope settings(server.Port(), server.User, server.Password);
     TExplorer e;
     e.Tab.btnFTPExpConnectClick();
     QCOMPARE(e.Captions(), (QStringList{".", "..", "Demo", "Games"}));
@@ -278,13 +254,13 @@ class TFtpExplorerTabTest : public QObject {
   void dropsCopyBothWaysAndComeBackToTheFolder() {
     const fs::path root = fs::path(Server().Root()) / "drops";
     fs::remove_all(root);
-    Write(root / "Console/c1.bin", std::string(70000, 'c'));
-    Write(root / "Console/sub/c2.bin", "c2");
+    WriteFile(root / "Console/c1.bin", std::string(70000, 'c'));
+    WriteFile(root / "Console/sub/c2.bin", "c2");
     TTempDir local("explorer-local");
-    Write(local / "Game/default.xbe", std::string(200000, 'x'));
-    Write(local / "Game/media/m.bik", "movie");
-    Write(local / "single.bin", "single");
-    TSettings settings(Server().Port(), Server().User, Server().Password);
+    WriteFile(local / "Game/default.xbe", std::string(200000, 'x'));
+    WriteFile(local / "Game/media/m.bik", "movie");
+    WriteFile(local / "single.bin", "single");
+    TFtpSettingsScope settings(Server().Port(), Server().User, Server().Password);
     TExplorer e;
     TFtpExplorerTab& t = e.Tab;
     t.SetLocalFolder(QString::fromStdString(local.Path()));
@@ -315,8 +291,8 @@ class TFtpExplorerTabTest : public QObject {
       t.lvFTPExploreDragDrop();
       QCOMPARE(boxes.Texts().back(), std::string("Finished"));
     }
-    QCOMPARE(Read(root / "Game/default.xbe"), std::string(200000, 'x'));
-    QCOMPARE(Read(root / "Game/media/m.bik"), std::string("movie"));
+    QCOMPARE(ReadFile(root / "Game/default.xbe"), std::string(200000, 'x'));
+    QCOMPARE(ReadFile(root / "Game/media/m.bik"), std::string("movie"));
     QCOMPARE(t.eFTPExpDir->text(), QStringLiteral("/drops"));
     QVERIFY(e.Row(QStringLiteral("Game")));
 
@@ -329,12 +305,12 @@ class TFtpExplorerTabTest : public QObject {
       QCOMPARE(boxes.Texts().front(),
                "Do you want to transfer \"/drops/Console\"\rTo \"" + local.Path() + "\" ?");
     }
-    QCOMPARE(Read(local / "Console/c1.bin"), std::string(70000, 'c'));
-    QCOMPARE(Read(local / "Console/sub/c2.bin"), std::string("c2"));
+    QCOMPARE(ReadFile(local / "Console/c1.bin"), std::string(70000, 'c'));
+    QCOMPARE(ReadFile(local / "Console/sub/c2.bin"), std::string("c2"));
 
     // again: the files there are asked about, Yes to all covers the rest
-    Write(root / "Console/c1.bin", "new c1");
-    Write(root / "Console/sub/c2.bin", "new c2");
+    WriteFile(root / "Console/c1.bin", "new c1");
+    WriteFile(root / "Console/sub/c2.bin", "new c2");
     t.lvFTPExploreMouseDown(e.Row(QStringLiteral("Console")));
     QStringList asked;
     WhenModal<QMessageBox>([&](QMessageBox& box) {
@@ -347,8 +323,8 @@ class TFtpExplorerTabTest : public QObject {
     }
     QCOMPARE(asked, QStringList{QString::fromStdString("\"" + local / "Console/c1.bin" +
                                                        "\"\nallready exists overwrite ?")});
-    QCOMPARE(Read(local / "Console/c1.bin"), std::string("new c1"));
-    QCOMPARE(Read(local / "Console/sub/c2.bin"), std::string("new c2"));
+    QCOMPARE(ReadFile(local / "Console/c1.bin"), std::string("new c1"));
+    QCOMPARE(ReadFile(local / "Console/sub/c2.bin"), std::string("new c2"));
 
     // a single file up
     drag("single.bin");
@@ -356,7 +332,7 @@ class TFtpExplorerTabTest : public QObject {
       TScriptedMessageBox boxes({idYes, idOK});
       t.lvFTPExploreDragDrop();
     }
-    QCOMPARE(Read(root / "single.bin"), std::string("single"));
+    QCOMPARE(ReadFile(root / "single.bin"), std::string("single"));
     QVERIFY(e.Row(QStringLiteral("single.bin")));
 
     // drags from outside the two lists are not taken
@@ -378,19 +354,10 @@ class TFtpExplorerTabTest : public QObject {
     server.SetListing("/G", Line("a.bin", false, 1) + Line("b.bin", false, int(big.size())));
     server.SetFile("/G/a.bin", "A");
     server.SetFile("/G/b.bin", big);
-    bool drop = true;
-    server.Handler = [&](TFakeFtpSession& s, const std::string& verb, const std::string& arg) {
-      if (!drop || verb != "RETR" || arg != "b.bin") return false;
-      s.Reply("150 Opening data connection");
-      TTcpStream data = s.OpenData();
-      data.SendAll(big.data(), big.size() / 2, 5000);
-      data.Close();
-      s.Drop();
-      return true;
-    };
+    server.Handler = TFakeFtpServer::DropInTheMiddleOf("b.bin", big);
     TTempDir local("explorer-lost");
-    Write(local / "G/b.bin", "the user's b");
-    TSettings settings(server.Port(), server.User, server.Password);
+    WriteFile(local / "G/b.bin", "the user's b");
+    TFtpSettingsScope settings(server.Port(), server.User, server.Password);
     TExplorer e;
     e.Tab.SetLocalFolder(QString::fromStdString(local.Path()));
     e.Tab.btnFTPExpConnectClick();
@@ -403,8 +370,8 @@ class TFtpExplorerTabTest : public QObject {
       QCOMPARE(boxes.Last().kind, TMsgKind::Error);
       QVERIFY2(boxes.Last().text.rfind("\"/G/b.bin\" ", 0) == 0, boxes.Last().text.c_str());
     }
-    QCOMPARE(Read(local / "G/a.bin"), std::string("A"));
-    QCOMPARE(Read(local / "G/b.bin"), std::string("the user's b"));
+    QCOMPARE(ReadFile(local / "G/a.bin"), std::string("A"));
+    QCOMPARE(ReadFile(local / "G/b.bin"), std::string("the user's b"));
     QCOMPARE(int(std::distance(fs::directory_iterator(local / "G"), fs::directory_iterator())), 2);
     // logged in again and showing the folder it was in
     QCOMPARE(server.Sessions(), 2);
@@ -415,7 +382,8 @@ class TFtpExplorerTabTest : public QObject {
   void theReconnectGivesUpByTheTimeoutAndConnectTriesAgain() {
     TFakeFtpServer server;
     server.SetListing("/", Line("a.bin"));
-    TSettings settings(server.Port(), server.User, server.Password, 1);
+    TFtpSettingsScope settings(server.Port(), server.User, server.Password);
+    Config.FTP.Timeout = 1;
     TExplorer e;
     e.Tab.btnFTPExpConnectClick();
     // the next login meets a console that takes the connection and never greets
@@ -440,20 +408,20 @@ class TFtpExplorerTabTest : public QObject {
   void bothPanesFilledInTheWindow() {
     const fs::path root = fs::path(Server().Root()) / "shot";
     fs::remove_all(root);
-    Write(root / "E/games/Halo 2/default.xbe", std::string(3 << 20, 'x'));
-    Write(root / "E/games/Halo 2/media/intro.bik", std::string(12 << 20, 'm'));
-    Write(root / "E/games/Halo 2/readme.txt", "read me");
-    Write(root / "E/games/Halo 2/save.dat", std::string(64 << 10, 's'));
+    WriteFile(root / "E/games/Halo 2/default.xbe", std::string(3 << 20, 'x'));
+    WriteFile(root / "E/games/Halo 2/media/intro.bik", std::string(12 << 20, 'm'));
+    WriteFile(root / "E/games/Halo 2/readme.txt", "read me");
+    WriteFile(root / "E/games/Halo 2/save.dat", std::string(64 << 10, 's'));
     fs::create_directories(root / "E/games/Halo 2/music");
     TTempDir local("explorer-shot");
-    Write(local / "Halo 2/default.xbe", "x");
-    Write(local / "Fable.iso", std::string(1 << 20, 'f'));
-    Write(local / "notes.txt", "n");
+    WriteFile(local / "Halo 2/default.xbe", "x");
+    WriteFile(local / "Fable.iso", std::string(1 << 20, 'f'));
+    WriteFile(local / "notes.txt", "n");
     fs::create_directories(local / "Projects");
     TTempDir program("explorer-window");
     TfMain w(AppPaths::ForTest(program.Path()), NoDriveFactory());
     // after the window has read its (empty) settings
-    TSettings settings(Server().Port(), Server().User, Server().Password);
+    TFtpSettingsScope settings(Server().Port(), Server().User, Server().Password);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     ApplyFTPConfig(Config.FTP, *w.IdFTP1);
