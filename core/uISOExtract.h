@@ -177,6 +177,10 @@ class TxISOHolder {
   void Delete(int Index);
   void RemoveByImage(const std::string& ImageFile);
   TxISO* FindByImage(const std::string& ImageFile) const;
+  // The checks after a queued job's target was changed in place: room on the new target's volume
+  // for every job that goes there, the edited one included (unless the settings remove images after
+  // extraction), and a target no other job has (ignoring case).
+  void CheckEditedTarget(const TxISO& Job) const;
   // Appends the jobs of an extraction job file; stops at the first job that fails, keeping those before.
   void LoadFromFile(const std::string& FileName);
   void SaveToFile(const std::string& FileName) const;
@@ -185,7 +189,8 @@ class TxISOHolder {
   void ScanFolder(const std::string& Folder);
 
  private:
-  void CheckFreeSpace(const TxISO& Job) const;
+  // Refuses when the queued jobs on Target's volume and ExtraKB more do not fit there.
+  void CheckFreeSpace(const std::string& Target, int64_t ExtraKB) const;
   // NameQueued: the message shows the queued job's value, else the one passed.
   void CheckDuplicates(const std::string& ImageFile, const std::string& TargetFolder, bool NameQueued) const;
   void Append(std::unique_ptr<TxISO> Job);

@@ -28,17 +28,26 @@ TxISOHolder::TxISOHolder(IVolumeFacts* Volumes) : FVolumes(Volumes ? Volumes : &
 
 TxISOHolder::~TxISOHolder() = default;
 
-void TxISOHolder::CheckFreeSpace(const TxISO& Job) const {
+void TxISOHolder::CheckFreeSpace(const std::string& Target, int64_t ExtraKB) const {
   if (Config.RemoveISO) return;
   // Jobs count against each other when their targets lie on the same volume.
-  const uint64_t volume = FVolumes->VolumeKey(Job.TargetFolder);
-  int64_t sumKB = 0;
+  const uint64_t volume = FVolumes->VolumeKey(Target);
+  int64_t sumKB = ExtraKB;
   for (const auto& q : FItems) {
     if (FVolumes->VolumeKey(q->TargetFolder) == volume) sumKB += q->TotalSize / 1024;
   }
-  const double freeKB = static_cast<double>(GetFreeDiskSpace(Job.TargetFolder, FVolumes)) / 1024.0;
-  if (freeKB < static_cast<double>(sumKB + Job.TotalSize / 1024)) {
+  const double freeKB = static_cast<double>(GetFreeDiskSpace(Target, FVolumes)) / 1024.0;
+  if (freeKB < static_cast<double>(sumKB)) {
     throw EZevroError("There is not enough free space on disk");
+  }
+}
+
+void TxISOHolder::CheckEditedTarget(const TxISO& Job) const {
+  CheckFreeSpace(Job.TargetFolder, 0);
+  for (const auto& q : FItems) {
+    if (q.get() != &Job && SameTextNoCase(q->TargetFolder, Job.TargetFolder)) {
+      throw EZevroError(Quoted(q->TargetFolder) + " " + Lang.Text("is allready selected!"));
+    }
   }
 }
 
@@ -65,7 +74,7 @@ void TxISOHolder::Append(std::unique_ptr<TxISO> Job) {
 }
 
 void TxISOHolder::AddJob(std::unique_ptr<TxISO> Job) {
-  CheckFreeSpace(*Job);
+  CheckFreeSpace(Job->TargetFolder, Job->TotalSize / 1024);
   CheckDuplicates(Job->ImageFile, Job->TargetFolder, true);
   Append(std::move(Job));
 }
@@ -76,7 +85,7 @@ void TxISOHolder::AddImage(const std::string& ImageFile, const std::string& Targ
   job->Open(ImageFile);
   RefuseInvalid(*job);
   job->SetTarget(TargetFolder);
-  CheckFreeSpace(*job);
+  CheckFreeSpace(job->TargetFolder, job->TotalSize / 1024);
   Append(std::move(job));
 }
 

@@ -63,4 +63,13 @@ std::string ConsoleTitle(std::string_view title) {
   return out;
 }
 
+std::string ImageConsoleName(std::string_view title, const std::string& imageFile) {
+  std::string name = ConsoleTitle(title);
+  const std::string file = LastComponent(imageFile);
+  const size_t dot = file.rfind('.');
+  if (name.empty() && dot != std::string::npos) name = ConsoleTitle(file.substr(0, dot));
+  if (name.empty()) name = ConsoleTitle(file);
+  return name;
+}
+
 }  // namespace upload

@@ -26,5 +26,8 @@ std::string ImageJobParent(std::string_view boxDir);
 // own separator) and control characters removed too; empty when nothing but blanks and dots is left,
 // so a title always names exactly one folder below the target or none.
 std::string ConsoleTitle(std::string_view title);
+// The console folder an image goes into below a target: its ConsoleTitle, or, when the title leaves
+// none, the image file's name (without its extension when that leaves one).
+std::string ImageConsoleName(std::string_view title, const std::string& imageFile);
 
 }  // namespace upload

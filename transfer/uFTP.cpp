@@ -143,6 +143,10 @@ void TFTPFileListHolder::AddImageJob(const std::string& path, const std::string&
   MakeJob(1, path, boxDir);
 }
 
+void TFTPFileListHolder::AddFolderJob(const std::string& path, const std::string& boxDir) {
+  MakeJob(0, path, boxDir);
+}
+
 void TFTPFileListHolder::Add(std::unique_ptr<TFTPFileList> job) {
   std::string key = LowerAscii(job->Path);
   for (const auto& queued : FJobs) {

@@ -73,6 +73,8 @@ class TFTPFileListHolder {
   void AddJob(const std::string& path, const std::string& boxDir);
   // The same, always an image job.
   void AddImageJob(const std::string& path, const std::string& boxDir);
+  // The same, always a folder job (a folder named like an image too).
+  void AddFolderJob(const std::string& path, const std::string& boxDir);
   // Queues a made job (the queue takes it) or throws the duplicate error (the job is freed).
   void Add(std::unique_ptr<TFTPFileList> job);
   void Delete(int index);

@@ -3,6 +3,7 @@
 #include "app/seams/CommandGuard.h"
 #include "app/seams/IdleHook.h"
 #include "app/shell/CaptionTable.h"
+#include "app/shell/JobFileMenus.h"
 #include "app/shell/ProgramIcon.h"
 #include "app/tabs/CreationTab.h"
 #include "app/tabs/ExtractionTab.h"
@@ -181,13 +182,13 @@ void TfMain::BuildMenu() {
 
 void TfMain::BuildTabs() {
   PopupMenu2 = new TJobListPopup(this);
-  tabExtraction = new TExtractionTab(FExtractJobs, *PopupMenu2, mnuSISOExtraction);
-  tabCreation = new TCreationTab(FCreateJobs, ImageList2, *PopupMenu2, mnuSISOCreation);
+  tabExtraction = new TExtractionTab(FExtractJobs, Paths(), *PopupMenu2, mnuSISOExtraction);
+  tabCreation = new TCreationTab(FCreateJobs, Paths(), ImageList2, *PopupMenu2, mnuSISOCreation);
   tabMenuX = new TMultigameTab(TMultigameTab::MenuX, FMenuXGames, Paths(), *PopupMenu2, mnuSMenuXMultigame);
   tabMXM = new TMultigameTab(TMultigameTab::MXM, FMXMGames, Paths(), *PopupMenu2, mnuSMXMMultigame);
   tabFTP = new TFtpQueueTab(FFTPJobs, *PopupMenu2, mnuSFTP);
   tabFTPExplore = new TFtpExplorerTab(*IdFTP1, ImageList2);
-  tabScanfolders = new TScanTab(FScanJobs, *PopupMenu2);
+  tabScanfolders = new TScanTab(FScanJobs, FExtractJobs, FFTPJobs, *PopupMenu2);
   tabISOExplorer = new TImageBrowserTab(FExploreImage, ImageList1);
   tabXBEPatch = new TXbePatchTab(openXBEdialog);
   tabEditXBETitle = new TXbeTitleTab(openXBEdialog);
@@ -211,6 +212,7 @@ void TfMain::BuildTabs() {
                          {tabImageEditor, "Image Editor", P::PictureEditor}};
   for (const TPage& p : pages)
     PageControl->addTab(p.Sheet, ImageList2.Icon(p.Picture), QString::fromLatin1(p.Caption));
+  JobFileMenus = new TJobFileMenus(*this);
 }
 
 void TfMain::BuildTray() {

@@ -30,6 +30,7 @@ class TExtractionTab;
 class TFtpExplorerTab;
 class TFtpQueueTab;
 class TIdleHook;
+class TJobFileMenus;
 class TJobListPopup;
 class TMultigameTab;
 class TPageControl;
@@ -101,6 +102,8 @@ class TfMain : public QMainWindow {
 
   // The popup the job lists share.
   TJobListPopup* PopupMenu2;
+  // The Load Job and Save Job items' commands.
+  TJobFileMenus* JobFileMenus;
 
   // The tabs, in page order.
   TExtractionTab* tabExtraction;

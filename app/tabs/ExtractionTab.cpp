@@ -1,22 +1,34 @@
 #include "app/tabs/ExtractionTab.h"
 
-#include "platform/NumberText.h"
+#include "app/dialogs/ModalResult.h"
+#include "app/dialogs/fISOSelect.h"
+#include "app/progress/fISOProgress.h"
+#include "app/seams/CommandGuard.h"
+#include "app/tabs/JobListPopup.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
-#include "app/widgets/PopupMenu.h"
 #include "core/uISOExtract.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/FilePaths.h"
+#include "platform/NumberText.h"
+#include "platform/TextCodec.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <memory>
 
 using namespace tabs;
 
-TExtractionTab::TExtractionTab(TxISOHolder& jobs, TPopupMenu& listPopup, QAction* saveJob, QWidget* parent)
-    : QWidget(parent), FExtractJobs(jobs), FSaveJob(saveJob) {
+TExtractionTab::TExtractionTab(TxISOHolder& jobs, const AppPaths& paths, TJobListPopup& listPopup,
+                               QAction* saveJob, QWidget* parent)
+    : QWidget(parent), FExtractJobs(jobs), FPaths(paths), FSaveJob(saveJob) {
   setObjectName(QStringLiteral("tabExtraction"));
   TJobFrame t = JobFrame(this);
   lvISOExtract =
@@ -49,7 +61,13 @@ TExtractionTab::TExtractionTab(TxISOHolder& jobs, TPopupMenu& listPopup, QAction
   t.Buttons->addWidget(btnExStart);
 
   ddExtract = new TExDragDrop(lvISOExtract, QStringLiteral("ddExtract"));
-  listPopup.Attach(lvISOExtract);
+  using P = TJobListPopup;
+  listPopup.Serve(lvISOExtract,
+                  {P::Mirror(listPopup.mnuAdd, btnExAddISO),
+                   P::Mirror(listPopup.mnuEdit, btnExEditISO, P::EnabledOf(btnExRemove)),
+                   P::Mirror(listPopup.mnuRemove, btnExRemove, P::EnabledOf(btnExRemove)),
+                   P::Mirror(listPopup.mnuStart, btnExStart, P::EnabledOf(btnExStart)),
+                   {listPopup.mnuRemoveAll, nullptr, [this] { ClearJobList(); }, P::EnabledOf(btnExStart)}});
 }
 
 void TExtractionTab::WireModel() {
@@ -57,6 +75,12 @@ void TExtractionTab::WireModel() {
   FExtractJobs.OnJobRemoved = [this](const std::string& image) { ExtractJobRemoved(image); };
   lvISOExtractSelectItem();
   connect(lvISOExtract, &QTreeWidget::itemSelectionChanged, this, [this] { lvISOExtractSelectItem(); });
+  connect(btnExAddISO, &QPushButton::clicked, this, Guard([this] { btnExAddISOClick(); }));
+  connect(btnExEditISO, &QPushButton::clicked, this, Guard([this] { btnExEditISOClick(); }));
+  connect(btnExRemove, &QPushButton::clicked, this, Guard([this] { btnExRemoveClick(); }));
+  connect(btnExStart, &QPushButton::clicked, this, Guard([this] { btnExStartClick(); }));
+  connect(ddExtract, &TExDragDrop::Dropped, this,
+          [this](int count) { Guarded([&] { ddExtractDropped(count); }); });
 }
 
 void TExtractionTab::UpdateExtractTotals() {
@@ -104,4 +128,66 @@ void TExtractionTab::lvISOExtractSelectItem() {
   btnExEditISO->setEnabled(lvISOExtract->Selected() != nullptr);
   btnExRemove->setEnabled(lvISOExtract->Selected() != nullptr);
   FSaveJob->setEnabled(btnExStart->isEnabled());
+}
+
+void TExtractionTab::btnExAddISOClick() {
+  std::unique_ptr<TxISO> job;
+  if (SelectExtractJob(FPaths, job, window()) != mrOk || !job) return;
+  TxISO* added = job.get();
+  job->OnStatus = [this, added](const std::string&, const std::string& status) {
+    ExtractJobStatus(added, status);
+  };
+  FExtractJobs.AddJob(std::move(job));
+}
+
+void TExtractionTab::btnExEditISOClick() {
+  QTreeWidgetItem* row = lvISOExtract->Selected();
+  TxISO* job = TListView::JobOf<TxISO>(row);
+  if (!job) return;
+  const std::string oldTarget = TListView::SubItem(row, 1).toStdString();
+  if (EditExtractJob(FPaths, *job, window()) != mrOk) return;
+  try {
+    FExtractJobs.CheckEditedTarget(*job);
+  } catch (...) {
+    // The row and the job keep agreeing.
+    job->SetTarget(oldTarget);
+    throw;
+  }
+  TListView::SetSubItem(row, 1, QString::fromStdString(job->TargetFolder));
+}
+
+void TExtractionTab::btnExRemoveClick() {
+  if (QTreeWidgetItem* row = lvISOExtract->Selected()) {
+    const std::string image = TListView::SubItem(row, 0).toStdString();
+    if (Confirmed(Quoted(image) + " \r" + Lang.Text("Remove?"))) FExtractJobs.RemoveByImage(image);
+  }
+  lvISOExtractSelectItem();
+}
+
+void TExtractionTab::btnExStartClick() {
+  RunExtractJobs(FExtractJobs, window());
+}
+
+void TExtractionTab::ddExtractDropped(int count) {
+  const QStringList paths = ddExtract->Items.mid(0, count);
+  for (const QString& dropped : paths) {
+    const std::string path = dropped.toStdString();
+    // A folder named like an image is no image.
+    if (LowerAscii(std::filesystem::path(path).extension().string()) != ".iso" || IsFolderPath(path))
+      continue;
+    TxISO image;
+    image.Open(path);
+    if (!image.Valid) {
+      WarnNoImage(path);
+      continue;
+    }
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    FExtractJobs.AddImage(path, WithSlash(folder) + TitleFolderName(image));
+  }
+}
+
+void TExtractionTab::ClearJobList() {
+  if (!RemoveAllConfirmed(Lang.Text("ISO Extraction"))) return;
+  while (FExtractJobs.Count() > 0) FExtractJobs.Delete(0);
+  lvISOExtractSelectItem();
 }

@@ -4,20 +4,23 @@
 #include <QWidget>
 #include <string>
 
+class AppPaths;
 class QAction;
 class QLabel;
 class QPushButton;
 class TExDragDrop;
+class TJobListPopup;
 class TListView;
-class TPopupMenu;
 class TxISO;
 class TxISOHolder;
 
 class TExtractionTab : public QWidget {
   Q_OBJECT
  public:
-  // SaveJob is the Save Job item that follows the Start button.
-  TExtractionTab(TxISOHolder& jobs, TPopupMenu& listPopup, QAction* saveJob, QWidget* parent = nullptr);
+  // SaveJob is the Save Job item that follows the Start button; Paths is the program folder the job
+  // dialog reads its defaults from.
+  TExtractionTab(TxISOHolder& jobs, const AppPaths& paths, TJobListPopup& listPopup, QAction* saveJob,
+                 QWidget* parent = nullptr);
 
   // Puts the tab's procedures into the queue and runs the select handler once.
   void WireModel();
@@ -29,6 +32,16 @@ class TExtractionTab : public QWidget {
   // Select handler: the summary of the selected job and the enabled states.
   void lvISOExtractSelectItem();
 
+  // Buttons.
+  void btnExAddISOClick();
+  void btnExEditISOClick();
+  void btnExRemoveClick();
+  void btnExStartClick();
+  // Images dropped on the list (the drop's first Count paths).
+  void ddExtractDropped(int count);
+  // Asks, then empties the queue (the popup's Remove All).
+  void ClearJobList();
+
   TListView* lvISOExtract;
   QPushButton *btnExAddISO, *btnExEditISO, *btnExRemove, *btnExStart;
   QLabel *lExXBETitle, *lExTotalFiles, *lExFolders, *lExTotalISOs, *lExTotalSize;
@@ -39,5 +52,6 @@ class TExtractionTab : public QWidget {
   void UpdateExtractTotals();
 
   TxISOHolder& FExtractJobs;
+  const AppPaths& FPaths;
   QAction* FSaveJob;
 };

@@ -1,14 +1,22 @@
 #include "app/tabs/FtpQueueTab.h"
 
+#include "app/dialogs/ModalResult.h"
+#include "app/dialogs/fFTPFolderSelect.h"
 #include "app/progress/fFTPProgress.h"
 #include "app/seams/CommandGuard.h"
+#include "app/tabs/JobListPopup.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
-#include "app/widgets/PopupMenu.h"
+#include "core/uConfig.h"
+#include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/FilePaths.h"
 #include "platform/NumberText.h"
+#include "platform/TextCodec.h"
+#include "transfer/UploadPaths.h"
 #include "transfer/uFTP.h"
 
 #include <QAction>
@@ -16,10 +24,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <memory>
 
 using namespace tabs;
 
-TFtpQueueTab::TFtpQueueTab(TFTPFileListHolder& jobs, TPopupMenu& listPopup, QAction* saveJob, QWidget* parent)
+TFtpQueueTab::TFtpQueueTab(TFTPFileListHolder& jobs, TJobListPopup& listPopup, QAction* saveJob,
+                           QWidget* parent)
     : QWidget(parent), FFTPJobs(jobs), FSaveJob(saveJob) {
   setObjectName(QStringLiteral("tabFTP"));
   TJobFrame t = JobFrame(this);
@@ -52,14 +63,26 @@ TFtpQueueTab::TFtpQueueTab(TFTPFileListHolder& jobs, TPopupMenu& listPopup, QAct
   t.Buttons->addWidget(btnFTPTransfer);
 
   ddFTP = new TExDragDrop(lvFTP, QStringLiteral("ddFTP"));
-  listPopup.Attach(lvFTP);
-  connect(btnFTPTransfer, &QPushButton::clicked, this, Guard([this] { btnFTPTransferClick(); }));
+  using P = TJobListPopup;
+  listPopup.Serve(
+      lvFTP, {P::Mirror(listPopup.mnuAddFolder, btnFTPAddFolder, P::EnabledOf(btnFTPAddFolder)),
+              P::Mirror(listPopup.mnuAddISO, btnFTPAddISO, P::EnabledOf(btnFTPAddISO)),
+              P::Mirror(listPopup.mnuEdit, btnFTPEdit, P::EnabledOf(btnFTPEdit)),
+              P::Mirror(listPopup.mnuRemove, btnFTPRemove, P::EnabledOf(btnFTPRemove)),
+              P::Mirror(listPopup.mnuStart, btnFTPTransfer, P::EnabledOf(btnFTPTransfer)),
+              {listPopup.mnuRemoveAll, nullptr, [this] { ClearJobList(); }, P::EnabledOf(btnFTPTransfer)}});
 }
 
 void TFtpQueueTab::WireModel() {
   FFTPJobs.OnJobAdded = [this](TFTPFileList* job) { FTPJobAdded(job); };
   FFTPJobs.OnJobRemoved = [this](const std::string& path) { FTPJobRemoved(path); };
   connect(lvFTP, &QTreeWidget::itemSelectionChanged, this, [this] { lvFTPSelectItem(); });
+  connect(btnFTPAddFolder, &QPushButton::clicked, this, Guard([this] { btnFTPAddFolderClick(); }));
+  connect(btnFTPAddISO, &QPushButton::clicked, this, Guard([this] { btnFTPAddISOClick(); }));
+  connect(btnFTPEdit, &QPushButton::clicked, this, Guard([this] { btnFTPEditClick(); }));
+  connect(btnFTPRemove, &QPushButton::clicked, this, Guard([this] { btnFTPRemoveClick(); }));
+  connect(btnFTPTransfer, &QPushButton::clicked, this, Guard([this] { btnFTPTransferClick(); }));
+  connect(ddFTP, &TExDragDrop::Dropped, this, [this](int count) { Guarded([&] { ddFTPDropped(count); }); });
 }
 
 void TFtpQueueTab::UpdateFTPTotals() {
@@ -109,10 +132,66 @@ void TFtpQueueTab::lvFTPSelectItem() {
   FSaveJob->setEnabled(btnFTPTransfer->isEnabled());
 }
 
+void TFtpQueueTab::btnFTPAddFolderClick() {
+  std::string folder, boxDir;
+  if (SelectFTPFolderJob(folder, boxDir, window()) == mrOk) FFTPJobs.AddFolderJob(folder, boxDir);
+  lvFTPSelectItem();
+}
+
+void TFtpQueueTab::btnFTPAddISOClick() {
+  std::string image, boxDir;
+  if (SelectFTPImageJob(image, boxDir, window()) == mrOk) FFTPJobs.AddImageJob(image, boxDir);
+}
+
+void TFtpQueueTab::btnFTPEditClick() {
+  QTreeWidgetItem* row = lvFTP->Selected();
+  TFTPFileList* job = TListView::JobOf<TFTPFileList>(row);
+  if (!job) return;
+  std::string boxDir = TListView::SubItem(row, 0).toStdString();
+  if (EditFTPJobTarget(row->text(0).toStdString(), boxDir, window()) != mrOk) return;
+  job->SetBoxDir(boxDir);
+  TListView::SetSubItem(row, 0, QString::fromStdString(job->BoxDir));
+}
+
 void TFtpQueueTab::btnFTPTransferClick() {
   const int result = ShowFTPProgress(FFTPJobs, window());
-  if (result == 3)
+  if (result == mrAbort)
     ShowMessageBox("FTP " + Lang.Text("Aborted"), TMsgKind::Warning, mbOK);
-  else if (result == 1)
+  else if (result == mrOk)
     ShowMessageBox("FTP " + Lang.Text("Finished"), TMsgKind::Information, mbOK);
+}
+
+void TFtpQueueTab::btnFTPRemoveClick() {
+  if (QTreeWidgetItem* row = lvFTP->Selected()) {
+    const std::string path = row->text(0).toStdString();
+    if (Confirmed(Quoted(path) + "\r" + Lang.Text("Remove?"))) FFTPJobs.RemoveByPath(path);
+  }
+  lvFTPSelectItem();
+}
+
+void TFtpQueueTab::ddFTPDropped(int count) {
+  const QStringList paths = ddFTP->Items.mid(0, count);
+  for (const QString& dropped : paths) {
+    const std::string path = dropped.toStdString();
+    // A folder named like an image is sent as the folder it is.
+    if (IsFolderPath(path)) {
+      FFTPJobs.AddFolderJob(path, Config.FTP.DefaultXboxDir);
+    } else if (LowerAscii(std::filesystem::path(path).extension().string()) == ".iso") {
+      auto job = std::make_unique<TFTPFileList>();
+      job->SetKind(1);
+      job->SetPath(path);
+      if (!job->Valid) {
+        WarnNoImage(path);
+        continue;
+      }
+      job->SetBoxDir(Config.FTP.DefaultXboxDir + upload::ImageConsoleName(job->Title, job->Path) + "/");
+      FFTPJobs.Add(std::move(job));
+    }
+  }
+}
+
+void TFtpQueueTab::ClearJobList() {
+  if (!RemoveAllConfirmed("FTP")) return;
+  while (FFTPJobs.Count() > 0) FFTPJobs.Delete(0);
+  lvFTPSelectItem();
 }

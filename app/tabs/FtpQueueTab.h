@@ -10,14 +10,15 @@ class QPushButton;
 class TExDragDrop;
 class TFTPFileList;
 class TFTPFileListHolder;
+class TJobListPopup;
 class TListView;
-class TPopupMenu;
 
 class TFtpQueueTab : public QWidget {
   Q_OBJECT
  public:
   // SaveJob is the Save Job item that follows the Start button.
-  TFtpQueueTab(TFTPFileListHolder& jobs, TPopupMenu& listPopup, QAction* saveJob, QWidget* parent = nullptr);
+  TFtpQueueTab(TFTPFileListHolder& jobs, TJobListPopup& listPopup, QAction* saveJob,
+               QWidget* parent = nullptr);
 
   // Puts the tab's procedures into the queue.
   void WireModel();
@@ -28,9 +29,17 @@ class TFtpQueueTab : public QWidget {
   void FTPJobStatus(const TFTPFileList* job, const std::string& status);
   // Select handler: the counts of the selected job and the enabled states.
   void lvFTPSelectItem();
-  // Start: the whole queue in the batch upload window, then "FTP Finished" or "FTP Aborted" (a
-  // failure's message the window has shown already).
+  // Buttons. Start: the whole queue in the batch upload window, then "FTP Finished" or "FTP Aborted"
+  // (a failure's message the window has shown already).
+  void btnFTPAddFolderClick();
+  void btnFTPAddISOClick();
+  void btnFTPEditClick();
+  void btnFTPRemoveClick();
   void btnFTPTransferClick();
+  // Folders and images dropped on the list (the drop's first Count paths).
+  void ddFTPDropped(int count);
+  // Asks, then empties the queue (the popup's Remove All).
+  void ClearJobList();
 
   TListView* lvFTP;
   QPushButton *btnFTPAddFolder, *btnFTPAddISO, *btnFTPEdit, *btnFTPRemove, *btnFTPTransfer;

@@ -1,8 +1,11 @@
 #include "app/tabs/JobListPopup.h"
 
+#include "app/seams/CommandGuard.h"
 #include "app/tabs/TabParts.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QPushButton>
 
 using namespace tabs;
 
@@ -30,4 +33,45 @@ TJobListPopup::TJobListPopup(QWidget* parent) : TPopupMenu(QStringLiteral("Popup
   for (QAction* hidden : {mnuAdd, mnuAddFolder, mnuAddISO, mnuEdit, mnuPreview, mnuScanFolder,
                           mnuExtractSelected, mnuFTPSelected, mnuCreateFiles, mnuCreateISOFile, mnuStart})
     hidden->setVisible(false);
+  for (QAction* a : actions()) {
+    if (a->isSeparator()) continue;
+    connect(a, &QAction::triggered, this, [this, a] {
+      auto it = FRun.find(a);
+      if (it != FRun.end() && it->second) Guarded(it->second);
+    });
+  }
+  connect(this, &QMenu::aboutToShow, this, [this] { Prepare(); });
+}
+
+TJobListPopup::TItem TJobListPopup::Mirror(QAction* item, QPushButton* button,
+                                           std::function<bool()> enabled) {
+  return {item, button, [button] { button->click(); }, std::move(enabled)};
+}
+
+std::function<bool()> TJobListPopup::EnabledOf(const QPushButton* button) {
+  return [button] { return button->isEnabled(); };
+}
+
+void TJobListPopup::Serve(QAbstractScrollArea* list, std::vector<TItem> items) {
+  Attach(list);
+  FLists[list] = std::move(items);
+}
+
+void TJobListPopup::PrepareFor(QWidget* list) {
+  SetPopupComponent(list);
+  Prepare();
+}
+
+void TJobListPopup::Prepare() {
+  auto served = FLists.find(PopupComponent());
+  if (served == FLists.end()) return;
+  // Only the items the list names are shown there; the separators always are.
+  for (QAction* a : actions())
+    if (!a->isSeparator()) a->setVisible(false);
+  for (const TItem& i : served->second) {
+    i.Item->setVisible(true);
+    if (i.Caption) i.Item->setText(i.Caption->text());
+    FRun[i.Item] = i.Run;
+    if (i.Enabled) i.Item->setEnabled(i.Enabled());
+  }
 }

@@ -6,10 +6,10 @@
 #include "app/dialogs/fSelectMGTarget.h"
 #include "app/progress/fMultigameProgress.h"
 #include "app/seams/CommandGuard.h"
+#include "app/tabs/JobListPopup.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
-#include "app/widgets/PopupMenu.h"
 #include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using namespace tabs;
 using uMultigame::TGame;
@@ -62,8 +63,8 @@ void SelectByText(QComboBox* list, const QString& text) {
 
 }  // namespace
 
-TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, const AppPaths& paths, TPopupMenu& listPopup,
-                             QAction* saveJob, QWidget* parent)
+TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, const AppPaths& paths,
+                             TJobListPopup& listPopup, QAction* saveJob, QWidget* parent)
     : QWidget(parent), FKind(kind), FProject(project), FPaths(paths), FSaveJob(saveJob) {
   const TNames& n = kNames[kind];
   const bool menuX = kind == MenuX;
@@ -129,7 +130,19 @@ TMultigameTab::TMultigameTab(TKind kind, TGameHolder& project, const AppPaths& p
   if (!menuX) btnCreateFiles->setEnabled(false);
 
   ddGames = new TExDragDrop(lvGames, QString::fromLatin1(n.Drop));
-  listPopup.Attach(lvGames);
+  using P = TJobListPopup;
+  auto removeAll =
+      menuX
+          ? std::function<bool()>([this] { return btnCreateFiles->isEnabled() || btnCreateISO->isEnabled(); })
+          : P::EnabledOf(btnCreateISO);
+  listPopup.Serve(lvGames, {P::Mirror(listPopup.mnuAddFolder, btnAddFolder),
+                            P::Mirror(listPopup.mnuAddISO, btnAddISO, P::EnabledOf(btnAddISO)),
+                            P::Mirror(listPopup.mnuEdit, btnEdit, P::EnabledOf(btnEdit)),
+                            P::Mirror(listPopup.mnuRemove, btnRemove, P::EnabledOf(btnRemove)),
+                            P::Mirror(listPopup.mnuPreview, btnPreview, P::EnabledOf(btnPreview)),
+                            P::Mirror(listPopup.mnuCreateFiles, btnCreateFiles, P::EnabledOf(btnCreateFiles)),
+                            P::Mirror(listPopup.mnuCreateISOFile, btnCreateISO, P::EnabledOf(btnCreateISO)),
+                            {listPopup.mnuRemoveAll, nullptr, [this] { ClearJobList(); }, removeAll}});
 }
 
 void TMultigameTab::WireModel() {
@@ -252,6 +265,14 @@ void TMultigameTab::cbxMenuXDiscSizeChange() {
     return;
   }
   FDiscSizeIndex = cbxDiscSize->currentIndex();
+}
+
+void TMultigameTab::ClearJobList() {
+  const char* name = FKind == MenuX ? "MenuX Multigame" : "MXM Multigame";
+  if (!RemoveAllConfirmed(name)) return;
+  // Each game the project hands back goes at once.
+  while (FProject.Count() > 0) FProject.Delete(0);
+  lvMenuXChange();
 }
 
 void TMultigameTab::cbxMenuXThemeChange() {

@@ -18,8 +18,8 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TExDragDrop;
+class TJobListPopup;
 class TListView;
-class TPopupMenu;
 
 namespace uMultigame {
 struct TGame;
@@ -32,7 +32,7 @@ class TMultigameTab : public QWidget {
   enum TKind { MenuX, MXM };
   // SaveJob is the Save Job item that follows the Create ISO button; Paths is the program folder of
   // the menu media, the themes and the menu-index writer.
-  TMultigameTab(TKind kind, uMultigame::TGameHolder& project, const AppPaths& paths, TPopupMenu& listPopup,
+  TMultigameTab(TKind kind, uMultigame::TGameHolder& project, const AppPaths& paths, TJobListPopup& listPopup,
                 QAction* saveJob, QWidget* parent = nullptr);
 
   TKind Kind() const { return FKind; }
@@ -69,6 +69,8 @@ class TMultigameTab : public QWidget {
   void cbxMenuXThemeChange();
   // MenuX: true when every game is a folder.
   bool CanCreateMenuXFiles() const;
+  // Asks, then empties the project (the popup's Remove All).
+  void ClearJobList();
 
   TListView* lvGames;
   QPushButton *btnAddFolder, *btnAddISO, *btnEdit, *btnRemove, *btnPreview, *btnCreateFiles, *btnCreateISO;

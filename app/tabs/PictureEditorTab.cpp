@@ -5,8 +5,8 @@
 #include "app/seams/CommandGuard.h"
 #include "app/seams/IdleHook.h"
 #include "app/tabs/TabParts.h"
-#include "app/widgets/PictureView.h"
 #include "app/widgets/Label.h"
+#include "app/widgets/PictureView.h"
 #include "app/widgets/PopupMenu.h"
 #include "app/widgets/UpDown.h"
 #include "core/uTools2.h"
@@ -170,19 +170,6 @@ using zt::picture::TPicture;
 
 // A new picture may hold this many pixels, as many as the picture layer decodes at most.
 constexpr int64_t kMaxPixels = int64_t(10000) * 10000;
-
-// The extension of a path's file name with its dot, as written (the picture layer's rule, case kept);
-// empty when it has none.
-QString ExtensionOf(const QString& path) {
-  const QString name = QFileInfo(path).fileName();
-  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-  return dot < 0 ? QString() : name.mid(dot);
-}
-
-QString ChangeFileExt(const QString& path, const QString& extension) {
-  const QString old = ExtensionOf(path);
-  return path.left(path.size() - old.size()) + extension;
-}
 
 bool FileExists(const std::string& path) {
   std::error_code ec;

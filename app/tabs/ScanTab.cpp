@@ -1,21 +1,32 @@
 #include "app/tabs/ScanTab.h"
 
-#include "platform/NumberText.h"
+#include "app/seams/CommandGuard.h"
+#include "app/seams/FileDialogs.h"
+#include "app/tabs/JobListPopup.h"
 #include "app/tabs/TabParts.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
-#include "app/widgets/PopupMenu.h"
+#include "core/uConfig.h"
 #include "core/uISOExtract.h"
+#include "core/uLanguage.h"
+#include "core/uTools2.h"
+#include "platform/Errors.h"
+#include "platform/FilePaths.h"
+#include "platform/NumberText.h"
+#include "transfer/UploadPaths.h"
+#include "transfer/uFTP.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace tabs;
 
-TScanTab::TScanTab(TxISOHolder& found, TPopupMenu& listPopup, QWidget* parent)
-    : QWidget(parent), FScanJobs(found) {
+TScanTab::TScanTab(TxISOHolder& found, TxISOHolder& extractJobs, TFTPFileListHolder& ftpJobs,
+                   TJobListPopup& listPopup, QWidget* parent)
+    : QWidget(parent), FScanJobs(found), FExtractJobs(extractJobs), FFTPJobs(ftpJobs) {
   setObjectName(QStringLiteral("tabScanfolders"));
   TJobFrame t = JobFrame(this);
   lvScan = JobList(this, "lvScan", {{"XBE-Title", 200}, {"Filename", 250}, {"Size", 80, kRight}});
@@ -48,13 +59,30 @@ TScanTab::TScanTab(TxISOHolder& found, TPopupMenu& listPopup, QWidget* parent)
   t.Buttons->addWidget(btnSFFTPSelected);
 
   ddScanFolder = new TExDragDrop(lvScan, QStringLiteral("ddScanFolder"));
-  listPopup.Attach(lvScan);
+  using P = TJobListPopup;
+  listPopup.Serve(
+      lvScan,
+      {P::Mirror(listPopup.mnuScanFolder, btnSFScan, P::EnabledOf(btnSFScan)),
+       P::Mirror(listPopup.mnuSelectAll, btnSFSelectAll, P::EnabledOf(btnSFFTPSelected)),
+       {listPopup.mnuDeselectAll, nullptr, [this] { mnuDeselectAllClick(); }, P::EnabledOf(btnSFFTPSelected)},
+       P::Mirror(listPopup.mnuRemove, btnSFRemove, P::EnabledOf(btnSFRemove)),
+       {listPopup.mnuRemoveAll, nullptr, [this] { ClearJobList(); }, P::EnabledOf(btnSFExtractiSelected)},
+       P::Mirror(listPopup.mnuExtractSelected, btnSFExtractiSelected, P::EnabledOf(btnSFExtractiSelected)),
+       P::Mirror(listPopup.mnuFTPSelected, btnSFFTPSelected, P::EnabledOf(btnSFFTPSelected))});
 }
 
 void TScanTab::WireModel() {
   FScanJobs.OnJobAdded = [this](TxISO* job) { ScanJobAdded(job); };
   FScanJobs.OnJobRemoved = [this](const std::string& image) { ScanJobRemoved(image); };
   connect(lvScan, &QTreeWidget::itemSelectionChanged, this, [this] { LvScanSelectItem(); });
+  connect(btnSFScan, &QPushButton::clicked, this, Guard([this] { btnSFScanClick(); }));
+  connect(btnSFSelectAll, &QPushButton::clicked, this, Guard([this] { btnSFSelectAllClick(); }));
+  connect(btnSFRemove, &QPushButton::clicked, this, Guard([this] { btnSFRemoveClick(); }));
+  connect(btnSFExtractiSelected, &QPushButton::clicked, this,
+          Guard([this] { btnSFExtractiSelectedClick(); }));
+  connect(btnSFFTPSelected, &QPushButton::clicked, this, Guard([this] { btnSFFTPSelectedClick(); }));
+  connect(ddScanFolder, &TExDragDrop::Dropped, this,
+          [this](int count) { Guarded([&] { ddScanFolderDropped(count); }); });
 }
 
 void TScanTab::UpdateScanTotals() {
@@ -92,4 +120,80 @@ void TScanTab::LvScanSelectItem() {
   btnSFSelectAll->setEnabled(rows);
   btnSFFTPSelected->setEnabled(rows);
   btnSFExtractiSelected->setEnabled(rows);
+}
+
+void TScanTab::ScanFolder(const std::string& folder) {
+  while (FScanJobs.Count() > 0) FScanJobs.Delete(0);
+  lvScan->clear();
+  {
+    // The totals show what was found, also when the scan stops on an image it refuses.
+    const auto totals = qScopeGuard([this] { UpdateScanTotals(); });
+    FScanJobs.ScanFolder(folder);
+  }
+  ShowMessageBox(Lang.Text("Scan Folder") + " " + Lang.Text("Finished"), TMsgKind::Information, mbOK);
+}
+
+void TScanTab::btnSFScanClick() {
+  const std::string folder = BrowseForFolder(window());
+  if (!folder.empty()) ScanFolder(folder);
+}
+
+void TScanTab::btnSFSelectAllClick() {
+  for (int i = 0; i < lvScan->Count(); ++i) lvScan->SetChecked(lvScan->Row(i), true);
+}
+
+void TScanTab::mnuDeselectAllClick() {
+  for (int i = 0; i < lvScan->Count(); ++i) lvScan->SetChecked(lvScan->Row(i), false);
+}
+
+void TScanTab::btnSFRemoveClick() {
+  QTreeWidgetItem* row = lvScan->Selected();
+  if (!row) return;
+  if (Confirmed(Quoted(row->text(0).toStdString()) + "\r" + Lang.Text("Remove?")))
+    FScanJobs.RemoveByImage(TListView::SubItem(row, 0).toStdString());
+}
+
+void TScanTab::ShowAddedCount(int count) {
+  ShowMessageBox(std::to_string(count) + " " + Lang.Text("Files") + " " + Lang.Text("Added"),
+                 TMsgKind::Information, mbOK);
+}
+
+void TScanTab::btnSFExtractiSelectedClick() {
+  int added = 0;
+  for (QTreeWidgetItem* row : lvScan->CheckedRows()) {
+    const TxISO* found = TListView::JobOf<TxISO>(row);
+    if (!found) continue;
+    FExtractJobs.AddImage(found->ImageFile, found->TargetFolder);
+    ++added;
+  }
+  ShowAddedCount(added);
+}
+
+void TScanTab::btnSFFTPSelectedClick() {
+  int added = 0;
+  for (QTreeWidgetItem* row : lvScan->CheckedRows()) {
+    const TxISO* found = TListView::JobOf<TxISO>(row);
+    if (!found) continue;
+    FFTPJobs.AddImageJob(
+        found->ImageFile,
+        Config.FTP.DefaultXboxDir + upload::ImageConsoleName(found->Title, found->ImageFile) + "/");
+    ++added;
+  }
+  ShowAddedCount(added);
+}
+
+void TScanTab::ddScanFolderDropped(int count) {
+  for (const QString& dropped : ddScanFolder->Items.mid(0, count)) {
+    const std::string path = dropped.toStdString();
+    if (IsFolderPath(path)) {
+      ScanFolder(path);
+      return;
+    }
+  }
+}
+
+void TScanTab::ClearJobList() {
+  if (!RemoveAllConfirmed(Lang.Text("Scan Folder"))) return;
+  while (FScanJobs.Count() > 0) FScanJobs.Delete(0);
+  LvScanSelectItem();
 }

@@ -1,14 +1,15 @@
 #include "app/tabs/TabParts.h"
 
 #include "app/seams/FileDialog.h"
+#include "app/widgets/Button.h"
+#include "app/widgets/Label.h"
 #include "app/widgets/PathEdit.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
 #include "platform/Errors.h"
-#include "app/widgets/Button.h"
-#include "app/widgets/Label.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -51,6 +52,8 @@ QAction* Separator(QMenu* menu, const char* name) {
 TListView* JobList(QWidget* parent, const char* name, const std::vector<TListColumn>& columns) {
   auto* lv = Named(new TListView(parent), name);
   lv->SetColumns(columns);
+  // Paths keep their start and their file name in view.
+  lv->setTextElideMode(Qt::ElideMiddle);
   return lv;
 }
 
@@ -115,6 +118,29 @@ void XbeForm(QWidget* sheet, const std::vector<std::pair<QLabel*, QWidget*>>& ro
   buttons->addWidget(action);
   outer->addLayout(buttons);
   outer->addStretch(1);
+}
+
+QString ExtensionOf(const QString& path) {
+  const QString name = QFileInfo(path).fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString ChangeFileExt(const QString& path, const QString& extension) {
+  const QString old = ExtensionOf(path);
+  return path.left(path.size() - old.size()) + extension;
+}
+
+bool Confirmed(const std::string& question) {
+  return ShowMessageBox(question, TMsgKind::Confirmation, mbYes | mbNo) == idYes;
+}
+
+bool RemoveAllConfirmed(const std::string& listName) {
+  return Confirmed(listName + "\r" + Lang.Text("Remove All ?"));
+}
+
+void WarnNoImage(const std::string& path) {
+  ShowMessageBox(Quoted(path) + " " + Lang.Text("does not seem like a XISO-File"), TMsgKind::Warning, mbOK);
 }
 
 QString Trimmed(const QString& text) {

@@ -54,6 +54,19 @@ QGroupBox* Summary(QWidget* parent, const char* name, const TLabelPairs& left, c
 void XbeForm(QWidget* sheet, const std::vector<std::pair<QLabel*, QWidget*>>& rows, QCheckBox* backup,
              QPushButton* action);
 
+// The extension of a path's file name with its dot, as written (case kept); empty when it has none.
+QString ExtensionOf(const QString& path);
+// The path with the extension of its file name replaced by Extension (added when it has none).
+QString ChangeFileExt(const QString& path, const QString& extension);
+
+// Asks Question (Yes and No); true for Yes.
+bool Confirmed(const std::string& question);
+// The popup's Remove All question for the list named ListName; true for Yes.
+bool RemoveAllConfirmed(const std::string& listName);
+
+// The warning for a dropped file that is no disc image.
+void WarnNoImage(const std::string& path);
+
 // Text without the blanks and control characters around it.
 QString Trimmed(const QString& text);
 // The XBE tabs' browse: runs Dialog; on a choice checks that it is a console executable (else throws,

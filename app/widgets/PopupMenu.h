@@ -14,6 +14,7 @@ class TPopupMenu : public QMenu {
   // Shows the menu on a right click in View and remembers View as its popup component.
   void Attach(QAbstractScrollArea* view);
   QWidget* PopupComponent() const { return FPopupComponent; }
+  void SetPopupComponent(QWidget* view) { FPopupComponent = view; }
 
  private:
   QPointer<QWidget> FPopupComponent;

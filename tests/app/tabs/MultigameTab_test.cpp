@@ -17,11 +17,11 @@
 #include "app/dialogs/fPreview.h"
 #include "app/dialogs/fSelectMGTarget.h"
 #include "app/progress/ProgressWindow.h"
+#include "app/tabs/JobListPopup.h"
 #include "app/tabs/MultigameTab.h"
 #include "app/widgets/ExDragDrop.h"
 #include "app/widgets/ListView.h"
 #include "app/widgets/PathEdit.h"
-#include "app/widgets/PopupMenu.h"
 #include "multigame/uMultigame.h"
 #include "platform/AppPaths.h"
 
@@ -54,7 +54,7 @@ struct TTabRig {
   std::string Prog = Dir / "program";
   AppPaths Paths = AppPaths::ForTest(Prog);
   TGameHolder Project;
-  TPopupMenu Popup{QStringLiteral("PopupMenu2")};
+  TJobListPopup Popup;
   QAction SaveJob{nullptr};
   TMultigameTab Tab;
   explicit TTabRig(TMultigameTab::TKind kind) : Tab(kind, Project, Paths, Popup, &SaveJob) {
