@@ -173,8 +173,10 @@ class TCreationTabTest : public QObject {
     };
     QStringList paths;
     for (const Case& c : cases) paths << QString::fromStdString(MakeGameFolder(c.folder, c.title, 1000));
-    // Files are passed over.
-    paths << QString::fromStdString(r.Dir.Write("Meine Spiele/notes.txt", "x"));
+    // Files are passed over: an image, an executable, anything else.
+    paths << QString::fromStdString(BuildImageOf(cases[0].folder, games + "/Café Racer.iso"))
+          << QString::fromStdString(cases[0].folder + "/default.xbe")
+          << QString::fromStdString(r.Dir.Write("Meine Spiele/notes.txt", "x"));
     QVERIFY(DropOn(*r.Tab.lvCreateISO, paths));
     QCOMPARE(r.Tab.lvCreateISO->Count(), 4);
     for (int i = 0; i < 4; ++i) {

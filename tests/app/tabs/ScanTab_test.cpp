@@ -172,10 +172,11 @@ class TScanTabTest : public QObject {
   void aDropScansTheFirstFolderOnly() {
     TRig r;
     TScriptedMessageBox boxes;
-    const std::string image = r.Image("Ordner mit Leer zeichen/spiel.iso", u"Spiel");
+    const std::string image = r.Image("Ordner für Spiele/spiel.iso", u"Spiel");
     r.Image("second/other.iso", u"Other");
-    QVERIFY(DropOn(*r.Tab.lvScan, QStringList{QString::fromStdString(image),
-                                              QString::fromStdString(r.Dir / "Ordner mit Leer zeichen"),
+    const std::string xbe = r.Dir / "src/Ordner für Spiele/spiel.iso/default.xbe";
+    QVERIFY(DropOn(*r.Tab.lvScan, QStringList{QString::fromStdString(image), QString::fromStdString(xbe),
+                                              QString::fromStdString(r.Dir / "Ordner für Spiele"),
                                               QString::fromStdString(r.Dir / "second")}));
     QCOMPARE(r.Column(0), std::vector<QString>{QString::fromStdString(image)});
     QCOMPARE(boxes.Texts(), std::vector<std::string>{"Scan Folder Finished"});
