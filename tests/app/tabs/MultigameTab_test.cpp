@@ -2,6 +2,7 @@
 // dialog and by drops, edited and removed, the used space and the refusals of a disc size or a game
 // that does not fit, the theme and skin lists, the preview, and both Create buttons driving the disc
 // writers (stand-in media and the real tollan in a temporary program folder) to a finished image.
+#include "support/FileDrop.h"
 #include "support/GameImages.h"
 #include "support/ImageChecker.h"
 #include "support/MenuMedia.h"
@@ -26,16 +27,12 @@
 #include "platform/AppPaths.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
-#include <QDropEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QUrl>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -106,19 +103,6 @@ void OnTargetDialog(const std::string& path, bool file) {
     Field<TPathEdit>(d, file ? "FilenameEdit1" : "DirectoryEdit1")->setText(Q(path));
     Field<QPushButton>(d, "btnOk")->click();
   });
-}
-
-// Drops paths on the list as a file manager does.
-void Drop(TListView& list, const QStringList& paths) {
-  QMimeData data;
-  QList<QUrl> urls;
-  for (const QString& p : paths) urls << QUrl::fromLocalFile(p);
-  data.setUrls(urls);
-  const QPoint at(20, 20);
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &enter);
-  QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(list.viewport(), &drop);
 }
 
 }  // namespace
@@ -239,13 +223,15 @@ class TMultigameTabTest : public QObject {
       QCOMPARE(rig.RowTexts(1), (QStringList{"Fable TLC", "A <i>tale</i>", Q(fable), "0", ""}));
       QCOMPARE(rig.Project.GetGame(1).MenuName, std::string("Fable TLC"));
 
-      // Remove asks first; only Yes removes.
+      // Remove asks first; only Yes removes. The popup's Remove is the button's.
       boxes.Clear();
       boxes.Answer(idNo);
       boxes.Answer(idYes);
       tab.btnRemove->click();
       QCOMPARE(tab.lvGames->Count(), 2);
-      tab.btnRemove->click();
+      rig.Popup.PrepareFor(tab.lvGames);
+      QVERIFY(rig.Popup.mnuRemove->isEnabled());
+      rig.Popup.mnuRemove->trigger();
       QCOMPARE(boxes.Texts(),
                (std::vector<std::string>{"\"Fable TLC\" \rRemove?", "\"Fable TLC\" \rRemove?"}));
       QCOMPARE(tab.lvGames->Count(), 1);
@@ -273,7 +259,7 @@ class TMultigameTabTest : public QObject {
     const std::string note = rig.Dir.Write("games/readme.txt", "text");
     // A folder named like an image is a folder.
     const std::string v2 = rig.Game("Game.v2.iso", u"Version Two");
-    Drop(*rig.Tab.lvGames, {Q(halo), Q(note), Q(fable), Q(v2)});
+    DropOn(*rig.Tab.lvGames, QStringList{Q(halo), Q(note), Q(fable), Q(v2)});
     QVERIFY(boxes.Texts().empty());
     QCOMPARE(rig.Tab.lvGames->Count(), 3);
     QCOMPARE(rig.RowTexts(0), (QStringList{"Halo 2", "Halo 2", Q(halo), "0", ""}));
@@ -282,11 +268,11 @@ class TMultigameTabTest : public QObject {
     // A failure ends the drop: the paths before it stay.
     const std::string bare = rig.Dir / "bare", other = rig.Game("Other", u"Other");
     fs::create_directories(bare);
-    Drop(*rig.Tab.lvGames, {Q(halo + "/"), Q(bare), Q(other)});
+    DropOn(*rig.Tab.lvGames, QStringList{Q(halo + "/"), Q(bare), Q(other)});
     QCOMPARE(boxes.Texts(), std::vector<std::string>{"Name: \"Halo 2\" is allready selected!"});
     QCOMPARE(rig.Tab.lvGames->Count(), 3);
     rig.Project.Remove(rig.Project.GetGame(0));
-    Drop(*rig.Tab.lvGames, {Q(halo + "/"), Q(bare), Q(other)});
+    DropOn(*rig.Tab.lvGames, QStringList{Q(halo + "/"), Q(bare), Q(other)});
     QCOMPARE(rig.Tab.lvGames->Count(), 3);
     QCOMPARE(rig.RowTexts(2).at(2), Q(halo));
     QCOMPARE(boxes.Texts().size(), size_t(2));
