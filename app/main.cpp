@@ -2,8 +2,8 @@
 #include "app/seams/QtMessageBox.h"
 #include "app/shell/AppStyle.h"
 #include "app/shell/GraphicalSession.h"
-#include "app/shell/ProgramIcon.h"
 #include "app/shell/fMain.h"
+#include "app/widgets/ProgramIcon.h"
 #include "core/uTools2.h"
 #include "platform/AppPaths.h"
 

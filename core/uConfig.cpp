@@ -36,6 +36,7 @@ void ReadConfigFrom(const TIniFile& ini, const AppPaths& paths, TConfig& cfg) {
   cfg.RemoveSource = ini.ReadBool("ISOCreation", "Removesource", false);
   cfg.RemoveISO = ini.ReadBool("ISOExtraction", "RemoveISO", false);
   cfg.AutoPatch = ini.ReadBool("ISOExtraction", "Autopatch", false);
+  cfg.DonationPage = ini.ReadString("Donate", "Page", "");
 
   const int count = ini.ReadInteger("Themes", "Count", 0);
   if (count == 0) {
@@ -101,6 +102,7 @@ void WriteConfig(const AppPaths& paths, const TConfig& cfg) {
   ini.WriteBool("ISOCreation", "Removesource", cfg.RemoveSource);
   ini.WriteBool("ISOExtraction", "RemoveISO", cfg.RemoveISO);
   ini.WriteBool("ISOExtraction", "Autopatch", cfg.AutoPatch);
+  ini.WriteString("Donate", "Page", cfg.DonationPage);
   try {
     paths.EnsureStateDir();
   } catch (const EZevroError&) {

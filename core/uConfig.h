@@ -36,6 +36,7 @@ struct TConfig {
   bool RemoveSource = false;
   bool RemoveISO = false;
   bool AutoPatch = false;
+  std::string DonationPage;  // the web page the donation window links to; empty: none set
 };
 
 extern TConfig Config;

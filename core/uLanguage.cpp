@@ -195,3 +195,10 @@ void LoadLanguage(const AppPaths& paths, const std::string& languageName) {
     Lang.SetEnglish();
   }
 }
+
+const std::vector<std::string>& OfferedLanguages() {
+  static const std::vector<std::string> names = {"Dansk",    "Deutsch",  "English",    "Espanol",
+                                                 "Français", "Italiano", "Nederlands", "Norsk",
+                                                 "Suomi",    "Svenska",  "Turkce"};
+  return names;
+}

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TLanguage {
  public:
@@ -33,3 +34,7 @@ extern TLanguage Lang;
 // Fills Lang from the section languageName of the language file; a missing or unreadable file, section or
 // key gives the English default, text by text. A key present with an empty value gives an empty text.
 void LoadLanguage(const AppPaths& paths, const std::string& languageName);
+
+// The languages the preferences offer, in their order, each by the name of its section in the
+// language file.
+const std::vector<std::string>& OfferedLanguages();

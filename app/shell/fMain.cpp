@@ -1,10 +1,15 @@
 #include "app/shell/fMain.h"
 
+#include "app/dialogs/ModalResult.h"
+#include "app/dialogs/fDonate.h"
+#include "app/dialogs/fInfo.h"
+#include "app/dialogs/fInstallTheme.h"
+#include "app/dialogs/fOptions.h"
+#include "app/dialogs/fThemedownload.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/IdleHook.h"
 #include "app/shell/CaptionTable.h"
 #include "app/shell/JobFileMenus.h"
-#include "app/shell/ProgramIcon.h"
 #include "app/tabs/CreationTab.h"
 #include "app/tabs/ExtractionTab.h"
 #include "app/tabs/FtpExplorerTab.h"
@@ -17,6 +22,7 @@
 #include "app/tabs/XbePatchTab.h"
 #include "app/tabs/XbeTitleTab.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/ProgramIcon.h"
 #include "core/uConfig.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"
@@ -178,6 +184,11 @@ void TfMain::BuildMenu() {
   MainMenu1->addMenu(mnuHelp);
 
   connect(mnuClose, &QAction::triggered, this, [this] { mnuCloseClick(); });
+  connect(mnuInsTheme, &QAction::triggered, this, Guard([this] { mnuInsThemeClick(); }));
+  connect(mnuDownTheme, &QAction::triggered, this, Guard([this] { mnuDownThemeClick(); }));
+  connect(mnuPreferences, &QAction::triggered, this, Guard([this] { mnuPreferencesClick(); }));
+  connect(Makeadonation1, &QAction::triggered, this, Guard([this] { Makeadonation1Click(); }));
+  connect(mnuInfo, &QAction::triggered, this, Guard([this] { mnuInfoClick(); }));
 }
 
 void TfMain::BuildTabs() {
@@ -340,6 +351,33 @@ void TfMain::ApplyFTPSettings() {
 
 void TfMain::mnuCloseClick() {
   close();
+}
+
+void TfMain::mnuInsThemeClick() {
+  const std::vector<std::string> before = Config.Themes;
+  // An import that stopped part way has still installed the rows before the failure.
+  if (ShowInstallThemes(Paths(), this) == mrOk || Config.Themes != before) FillThemeList(false);
+}
+
+void TfMain::mnuDownThemeClick() {
+  ShowThemeDownload(Paths(), this);
+}
+
+void TfMain::mnuPreferencesClick() {
+  ShowOptions(Paths(), this);
+  // Whatever the result: the texts of the language now set, and the FTP values into the explorer's
+  // client.
+  LoadLanguage(Paths(), Config.Language);
+  ApplyLanguage();
+  ApplyFTPSettings();
+}
+
+void TfMain::Makeadonation1Click() {
+  ShowDonate(Paths(), this);
+}
+
+void TfMain::mnuInfoClick() {
+  ShowInfo(Paths(), this);
 }
 
 void TfMain::Minimize1Click() {

@@ -58,6 +58,11 @@ class TfMain : public QMainWindow {
 
   // Menu and tray commands of the window itself.
   void mnuCloseClick();
+  void mnuInsThemeClick();
+  void mnuDownThemeClick();
+  void mnuPreferencesClick();
+  void Makeadonation1Click();
+  void mnuInfoClick();
   void Minimize1Click();
   void Restore1Click();
 

@@ -6,6 +6,8 @@ class TButton : public QPushButton {
   Q_OBJECT
  public:
   explicit TButton(const QString& caption, QWidget* parent = nullptr);
+  // As a form lays one out.
+  explicit TButton(QWidget* parent = nullptr) : TButton(QString(), parent) {}
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
 

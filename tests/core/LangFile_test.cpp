@@ -80,6 +80,8 @@ TEST(LangFile, EveryOfferedLanguageHoldsEveryTextOnce) {
   std::vector<std::string> names;
   for (const auto& s : sections) names.push_back(s.first);
   EXPECT_EQ(names, kLanguages);
+  // The preferences offer exactly these.
+  EXPECT_EQ(OfferedLanguages(), kLanguages);
 
   for (const auto& [name, lines] : sections) {
     SCOPED_TRACE(name);

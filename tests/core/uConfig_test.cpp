@@ -38,6 +38,7 @@ TEST(Config, NoFileGivesTheDefaults) {
   EXPECT_EQ(c.Multigame.DiscSize, "4300 mb DVD-R(W)");
   EXPECT_EQ(c.Multigame.ImageDir, "");
   EXPECT_EQ(c.Multigame.ThemeServer, "");
+  EXPECT_EQ(c.DonationPage, "");
   EXPECT_EQ(c.Themes, std::vector<std::string>{"Default"});
   EXPECT_FALSE(c.FTP.PassiveMode || c.FTP.AllowBoostMode || c.RemoveSource || c.RemoveISO || c.AutoPatch);
 }
@@ -96,7 +97,8 @@ TEST(Config, NewFileHoldsSectionsAndKeysInSaveOrder) {
             "\n[Multigame]\nTheme=Default\nSkin=Default\nDiscsize=4300 mb DVD-R(W)\nImagedir=\nThemeServer=\n"
             "\n[Themes]\nCount=1\nTheme1=Default\n"
             "\n[ISOCreation]\nRemovesource=0\n"
-            "\n[ISOExtraction]\nRemoveISO=0\nAutopatch=0\n");
+            "\n[ISOExtraction]\nRemoveISO=0\nAutopatch=0\n"
+            "\n[Donate]\nPage=\n");
 }
 
 TEST(Config, SaveOverFiveThemesKeepsStaleKeysAndOtherSections) {
@@ -115,6 +117,7 @@ TEST(Config, SaveOverFiveThemesKeepsStaleKeysAndOtherSections) {
   c.Multigame.ImageDir = "/home/me/pics";
   c.Multigame.ThemeServer = "http://themes.example/get";
   c.AutoPatch = true;
+  c.DonationPage = "https://donate.example/zevro";
   WriteConfig(paths, c);
 
   const TIniFile ini(paths.ConfigIni());
@@ -137,6 +140,7 @@ TEST(Config, SaveOverFiveThemesKeepsStaleKeysAndOtherSections) {
   EXPECT_EQ(back.Multigame.ImageDir, "/home/me/pics");
   EXPECT_EQ(back.Multigame.ThemeServer, "http://themes.example/get");
   EXPECT_TRUE(back.AutoPatch);
+  EXPECT_EQ(back.DonationPage, "https://donate.example/zevro");
 
   // An empty theme list writes nothing to [Themes].
   c.Themes.clear();

@@ -1,9 +1,15 @@
 // The main window as it starts: layout, first-start state, texts, models, and a screenshot per tab.
 #include "support/BuildHelpers.h"
 #include "support/CaptionCheck.h"
+#include "support/ModalDriver.h"
 #include "support/QtTestMain.h"
 #include "support/TempDir.h"
 
+#include "app/dialogs/fDonate.h"
+#include "app/dialogs/fInfo.h"
+#include "app/dialogs/fInstallTheme.h"
+#include "app/dialogs/fOptions.h"
+#include "app/dialogs/fThemedownload.h"
 #include "app/seams/IdleHook.h"
 #include "app/shell/CaptionTable.h"
 #include "app/shell/fMain.h"
@@ -28,6 +34,7 @@
 #include "core/uLanguage.h"
 #include "platform/AppPaths.h"
 #include "support/AspiVirtual.h"
+#include "support/ScriptedDialogs.h"
 #include "support/ScriptedMessageBox.h"
 
 #include <QAbstractItemView>
@@ -105,6 +112,11 @@ QStringList ShootAndCheckTabs(TfMain& w, const QString& tag) {
   w.resize(814, 509);
   w.PageControl->setCurrentIndex(0);
   return problems;
+}
+
+// The texts file shipped beside the program.
+std::string ShippedLangFile() {
+  return qEnvironmentVariable("ZT_BUILD_DIR", QDir::currentPath()).toStdString() + "/bin/Lang.zlf";
 }
 
 // A German section for the texts the window takes, with long words where German has them.
@@ -763,6 +775,142 @@ class TMainWindowTest : public QObject {
       QVERIFY(!w->isVisible());
     }
     QCOMPARE(files(), before);
+  }
+
+  void preferencesSwitchEveryCaptionToTheChosenLanguage() {
+    TTempDir dir("switch");
+    std::filesystem::copy_file(ShippedLangFile(), dir / "Lang.zlf");
+    TScriptedMessageBox boxes;
+    auto w = StartWindow(dir);
+    const QMap<QString, QString> english = AllCaptions(*w);
+    // Three languages shot tab by tab (German and Finnish have the longest words); the others
+    // checked at the window's size.
+    const QStringList shot = {QStringLiteral("Deutsch"), QStringLiteral("Suomi"), QStringLiteral("Français")};
+    QStringList languages = shot;
+    for (const std::string& name : OfferedLanguages())
+      if (!languages.contains(QString::fromStdString(name)) && name != "English")
+        languages << QString::fromStdString(name);
+    languages << QStringLiteral("English");
+    for (const QString& language : languages) {
+      const QString host = QStringLiteral("10.0.0.%1").arg(languages.indexOf(language) + 1);
+      WhenModal<TfOptions>([&](TfOptions& d) {
+        d.findChild<QComboBox*>(QStringLiteral("cbLanguage"))->setCurrentText(language);
+        d.findChild<QLineEdit*>(QStringLiteral("eHost"))->setText(host);
+        d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+      });
+      w->mnuPreferences->trigger();
+      QCOMPARE(QString::fromStdString(Config.Language), language);
+      // The explorer's client has the new FTP values at once.
+      QCOMPARE(QString::fromStdString(w->IdFTP1->Host), host);
+      const QMap<QString, QString> shown = AllCaptions(*w);
+      const QMap<QString, QString> wanted =
+          TextCaptions([](const char* k) { return QString::fromStdString(Lang.Text(k)); });
+      QStringList wrong;
+      int changed = 0;
+      for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        if (shown.value(it.key()) != it.value())
+          wrong << QStringLiteral("%1 shows \"%2\", wants \"%3\"")
+                       .arg(it.key(), shown.value(it.key()), it.value());
+        if (it.value() != english.value(it.key())) ++changed;
+      }
+      // Nearly every caption is another word in another language ("Status", "Start" may stay).
+      if (language != QStringLiteral("English") && changed < int(wanted.size()) * 3 / 4)
+        wrong << QStringLiteral("only %1 of %2 captions changed").arg(changed).arg(wanted.size());
+      if (language == QStringLiteral("English") && changed != 0) wrong << QStringLiteral("English differs");
+      if (shot.contains(language)) {
+        wrong << ShootAndCheckTabs(*w, QStringLiteral("lang-") + language.toLower());
+      } else {
+        for (int i = 0; i < w->PageControl->count(); ++i) {
+          w->PageControl->setCurrentIndex(i);
+          w->grab();
+          for (const QString& p : CutOffCaptions(w->PageControl->widget(i)))
+            wrong << w->PageControl->widget(i)->objectName() + QStringLiteral(": ") + p;
+        }
+        w->PageControl->setCurrentIndex(0);
+      }
+      QVERIFY2(wrong.isEmpty(), qPrintable(language + QStringLiteral(":\n") + wrong.join(QLatin1Char('\n'))));
+    }
+    QVERIFY(boxes.Boxes().empty());
+    TConfig saved;
+    ReadConfig(w->Paths(), saved);
+    QCOMPARE(saved.Language, std::string("English"));
+  }
+
+  void cancelledPreferencesKeepTheTextsAndTheClient() {
+    TTempDir dir("prefs-cancel");
+    std::filesystem::copy_file(ShippedLangFile(), dir / "Lang.zlf");
+    dir.Write("config.ini", "[Language]\nLanguage=Deutsch\n[FTP]\nHost=192.168.5.5\n");
+    auto w = StartWindow(dir);
+    const QString shown = w->mnuFile->title();
+    WhenModal<TfOptions>([](TfOptions& d) {
+      d.findChild<QComboBox*>(QStringLiteral("cbLanguage"))->setCurrentText(QStringLiteral("Suomi"));
+      d.findChild<QLineEdit*>(QStringLiteral("eHost"))->setText(QStringLiteral("10.7.7.7"));
+      d.findChild<QLineEdit*>(QStringLiteral("ePort"))->setText(QStringLiteral("x"));
+      d.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    w->mnuPreferences->trigger();
+    QCOMPARE(Config.Language, std::string("Deutsch"));
+    QCOMPARE(w->mnuFile->title(), shown);
+    QCOMPARE(w->IdFTP1->Host, std::string("192.168.5.5"));
+  }
+
+  void theThemeMenuImportsAndDownloads() {
+    TTempDir dir("theme-menu");
+    TTempDir sources("theme-menu-sources");
+    std::filesystem::create_directories(sources / "Ocean");
+    for (const char* picture : {"screen.png", "wait.png", "icon1.png"})
+      QVERIFY(QImage(32, 24, QImage::Format_RGB32)
+                  .save(QString::fromStdString(sources / "Ocean/" + picture), "PNG"));
+    dir.Write("config.ini", "[Themes]\nCount=2\nTheme1=Default\nTheme2=Blue\n[Multigame]\nTheme=Blue\n");
+    auto w = StartWindow(dir);
+    QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Blue"));
+    TScriptedDialogs dialogs;
+    dialogs.answers << QString::fromStdString(sources / "Ocean");
+    TScriptedMessageBox boxes;
+    WhenModal<TfInstallTheme>([](TfInstallTheme& d) {
+      d.findChild<QPushButton*>(QStringLiteral("btnAdd"))->click();
+      d.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+      // A refusal leaves the dialog open: the test must not wait on it.
+      if (d.isVisible()) d.reject();
+    });
+    w->mnuInsTheme->trigger();
+    QCOMPARE(boxes.Texts(), std::vector<std::string>{"\"1\" Themes imported"});
+    // The theme list is read again and keeps the entry it showed.
+    QCOMPARE(w->tabMenuX->cbxSkin->count(), 3);
+    QCOMPARE(w->tabMenuX->cbxSkin->itemText(2), QStringLiteral("Ocean"));
+    QCOMPARE(w->tabMenuX->cbxSkin->currentText(), QStringLiteral("Blue"));
+
+    // Without a theme server the download window says so; nothing is refreshed after it.
+    bool noServerShown = false;
+    WhenModal<TfThemedownload>([&](TfThemedownload& d) {
+      noServerShown = d.findChild<QLabel*>(QStringLiteral("lNoServer"))->isVisible();
+      d.findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    });
+    w->mnuDownTheme->trigger();
+    QVERIFY(noServerShown);
+    QCOMPARE(int(boxes.Boxes().size()), 1);
+  }
+
+  void infoAndDonationOpenFromTheMenu() {
+    TTempDir dir("about-menu");
+    auto w = StartWindow(dir);
+    QWidget* infoOwner = nullptr;
+    QString version;
+    WhenModal<TfInfo>([&](TfInfo& d) {
+      infoOwner = d.parentWidget();
+      version = d.findChild<QLabel*>(QStringLiteral("Label2"))->text();
+      d.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    });
+    w->mnuInfo->trigger();
+    QCOMPARE(infoOwner, static_cast<QWidget*>(w.get()));
+    QCOMPARE(version, QStringLiteral("Version " ZT_VERSION));
+    QWidget* donateOwner = nullptr;
+    WhenModal<TfDonate>([&](TfDonate& d) {
+      donateOwner = d.parentWidget();
+      d.findChild<QPushButton*>(QStringLiteral("btnClose"))->click();
+    });
+    w->Makeadonation1->trigger();
+    QCOMPARE(donateOwner, static_cast<QWidget*>(w.get()));
   }
 };
 

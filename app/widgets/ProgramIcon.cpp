@@ -1,4 +1,4 @@
-#include "app/shell/ProgramIcon.h"
+#include "app/widgets/ProgramIcon.h"
 
 // The resources are linked from a static library: they register when first asked for.
 static void InitResources() {
