@@ -22,7 +22,7 @@ namespace {
 
 // The version the project's build declares.
 QString ProjectVersion() {
-  std::ifstream in(ZT_SOURCE_DIR "/CMakeLists.txt");
+  std::ifstream in(QT_TESTCASE_SOURCEDIR "/../../CMakeLists.txt");
   std::stringstream text;
   text << in.rdbuf();
   const QRegularExpressionMatch m =

@@ -48,9 +48,9 @@ QStringList Fields(const TConfig& c) {
   return f;
 }
 
-// The shipped texts file beside the program.
+// The texts file the program ships.
 std::string ShippedLangFile() {
-  return qEnvironmentVariable("ZT_BUILD_DIR", QStringLiteral(".")).toStdString() + "/bin/Lang.zlf";
+  return QT_TESTCASE_SOURCEDIR "/../../data/Lang.zlf";
 }
 
 // A program folder whose settings come from Ini (none when empty), loaded into Config.

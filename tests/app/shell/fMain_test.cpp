@@ -114,9 +114,9 @@ QStringList ShootAndCheckTabs(TfMain& w, const QString& tag) {
   return problems;
 }
 
-// The texts file shipped beside the program.
+// The texts file the program ships.
 std::string ShippedLangFile() {
-  return qEnvironmentVariable("ZT_BUILD_DIR", QDir::currentPath()).toStdString() + "/bin/Lang.zlf";
+  return QT_TESTCASE_SOURCEDIR "/../../data/Lang.zlf";
 }
 
 // A German section for the texts the window takes, with long words where German has them.
