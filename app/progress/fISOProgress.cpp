@@ -119,7 +119,6 @@ work::TWorkOutcome TfISOProgress::ExtractJob(TxISO& job) {
   FLast = {};
   job.SetTotalDone(0);
   job.SetFileDone(0);
-  job.ReadFailures = 0;
   // An image without the descriptor would "extract" nothing and look finished.
   if (!job.Valid)
     return JobFailed(job, Quoted(job.ImageFile) + " " + Lang.Text("does not seem like a XISO-File"));
@@ -137,9 +136,8 @@ work::TWorkOutcome TfISOProgress::ExtractJob(TxISO& job) {
     job.SetStatus(Lang.Text("Aborted"));
     return outcome;
   }
+  // A failure, a folder the reader could not read whole among them, is an error and keeps the image.
   if (outcome.IsFailed()) return JobFailed(job, outcome.Message);
-  // Files that could not be read were each reported and are missing: the job is not finished.
-  if (job.ReadFailures > 0) return JobFailed(job, Quoted(job.ImageFile) + " was not read in full");
   // The image goes only after a whole, unaborted extraction.
   if (Config.RemoveISO && ::unlink(job.ImageFile.c_str()) != 0)
     return JobFailed(job, RemoveFailed(job.ImageFile));

@@ -4,6 +4,7 @@
 #include "support/FakeVolumes.h"
 #include "support/FtpSettingsScope.h"
 #include "support/GameImages.h"
+#include "support/ImageFixture.h"
 #include "support/PyFtpServer.h"
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
@@ -350,6 +351,23 @@ class TfISOProgressTest : public QObject {
            q.Add(q.Images[2], q.Targets[2]);
          },
          [](TExtractQueue& q) { return "\"" + q.Dir / "junk.iso" + "\" does not seem like a XISO-File"; }},
+        {"an image read only in part",
+         [](TExtractQueue& q) {
+           // Its folder "up" points back at the root table: the walk leaves it out, and says so.
+           TImageFixture cut(36);
+           cut.Descriptor(33, 2048);
+           cut.Table(33, {{"up", 0x10, 33, 2048}, {"file.bin", 0x20, 34, 100}});
+           cut.Put(34 * 2048, std::string(100, 'f'));
+           q.List.Delete(2);
+           q.List.Delete(1);
+           q.Add(cut.Save(q.Dir / "cut.iso"), q.Targets[1]);
+           q.Add(q.Images[2], q.Targets[2]);
+         },
+         [](TExtractQueue& q) {
+           TxISO iso;
+           iso.Open(q.Dir / "cut.iso");
+           return iso.UnreadFolders.empty() ? std::string("no cut") : iso.UnreadText(iso.UnreadFolders[0]);
+         }},
         {"target two levels deep",
          [](TExtractQueue& q) { q.List.GetJob(1)->SetTarget(q.Dir / "missing/deeper/"); },
          [](TExtractQueue& q) { return "\"" + q.Dir / "missing/deeper/" + "\" can not be created!"; }},
