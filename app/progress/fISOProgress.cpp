@@ -47,8 +47,10 @@ std::string RemoveFailed(const std::string& path) {
 
 TfISOProgress::TfISOProgress(QWidget* parent)
     : TProgressWindow(parent), ui(std::make_unique<Ui::TfISOProgress>()) {
+  // The form draws the bars flat through its style sheet: the style's own bar takes two to three
+  // times as long to paint, which a run pays about thirty times a second.
   ui->setupUi(this);
-  // The Part's window does not tell an abort from a failure.
+  // The window does not tell an abort from a failure.
   AbortedResult = mrCancel;
   // FormCreate: the texts; the caption stays "Progress".
   ui->lTotalProgress->setText(TxColon("Total progress"));

@@ -45,7 +45,7 @@ struct TControls {
 struct TFixture {
   TTempDir Dir{"extract-dialog"};
   AppPaths Paths = AppPaths::ForTest(Dir / "program");
-  std::string Image = BuildImageOf(MakeGameFolder(Dir / "game", u"Great Game: Part 2!"), Dir / "game.iso");
+  std::string Image = BuildImageOf(MakeGameFolder(Dir / "game", u"Great Game: Act 2!"), Dir / "game.iso");
   std::string Empty = Dir / "empty";
   TFixture() { fs::create_directories(Empty); }
 };
@@ -71,7 +71,7 @@ class TfISOSelectTest : public QObject {
         [&] {
           c.Image->Button()->click();
           c.Target->Button()->click();
-          QCOMPARE(c.Target->text().toStdString(), f.Empty + "/Great Game Part 2");
+          QCOMPARE(c.Target->text().toStdString(), f.Empty + "/Great Game Act 2");
           SaveScreenshot(dialog, QStringLiteral("dialog-extraction-job"));
           c.Ok->click();
         },
@@ -80,12 +80,12 @@ class TfISOSelectTest : public QObject {
     QVERIFY(!run.LeftOpen);
     QVERIFY(job && job->Valid);
     QCOMPARE(job->ImageFile, f.Image);
-    QCOMPARE(job->Title, std::string("Great Game: Part 2!"));
-    QCOMPARE(job->TargetFolder, f.Empty + "/Great Game Part 2/");
+    QCOMPARE(job->Title, std::string("Great Game: Act 2!"));
+    QCOMPARE(job->TargetFolder, f.Empty + "/Great Game Act 2/");
     // The sub-folder is asked about, not made: the run makes it.
     QCOMPARE(boxes.Texts(),
-             std::vector<std::string>{"\"" + f.Empty + "/Great Game Part 2\" does not exists, create ?"});
-    QVERIFY(!fs::exists(f.Empty + "/Great Game Part 2"));
+             std::vector<std::string>{"\"" + f.Empty + "/Great Game Act 2\" does not exists, create ?"});
+    QVERIFY(!fs::exists(f.Empty + "/Great Game Act 2"));
     // The target dialog starts at the default folder, which zevro.ini does not name.
     QCOMPARE(dialogs.asked.last(), QStringLiteral("folder at "));
   }
