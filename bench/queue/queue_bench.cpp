@@ -6,8 +6,8 @@
 // eighth of the bytes, and images of both. Extraction: the window's extraction of the large image, the
 // core's extraction of it without a window, and `cp -r` of a tree the core extracted (the same bytes
 // into the same files). Creation: the window's build of the large tree, the builder alone, and `cat`
-// of every source file into one file. Each leg starts after a sync and writes into the page cache;
-// the legs take turns at going first, round by round, so they see the same cache state. Printed: the
+// of every source file into one file. Each leg starts with no leg's output left and after a sync, and
+// writes into the page cache; the legs take turns at going first, round by round. Printed: the
 // median per-round ratios of the window to its tool (goal: at most 1.1), of the core to the tool and
 // of the window to the core, in wall time and in processor time (steadier where the kernel's page
 // handling varies from run to run); and the window's peak memory after the small and the large image
@@ -79,15 +79,18 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-// The three legs of one comparison (window, core, tool), each timed after a sync.
+// The three legs of one comparison (window, core, tool). Before each, every leg's output is removed
+// and the disk synced, so each starts from the same state.
 struct TLegs {
   std::vector<std::function<void()>> Legs;
+  std::function<void()> Clean;
   std::vector<double> Wall[3], Processor[3];
 
   // One round; the first leg moves on by one each round, so no leg always follows the same other.
   void Round(int round) {
     for (size_t i = 0; i < 3; ++i) {
       const size_t leg = (i + static_cast<size_t>(round)) % 3;
+      Clean();
       ::sync();
       const double cpu = ProcessorSeconds();
       const auto t = std::chrono::steady_clock::now();
@@ -182,11 +185,11 @@ int main(int argc, char** argv) {
   ExtractAlone(work / "large.iso", work / "reference");
   TLegs extraction{{[&] { ExtractInWindow(work / "large.iso", work / "out-window"); },
                     [&] { ExtractAlone(work / "large.iso", work / "out-core"); },
-                    [&] { Shell("cp -r " + Q(work / "reference") + " " + Q(work / "copy")); }}};
-  for (int round = 0; round < kRounds; ++round) {
-    for (const char* out : {"out-window", "out-core", "copy"}) fs::remove_all(work / out);
-    extraction.Round(round);
-  }
+                    [&] { Shell("cp -r " + Q(work / "reference") + " " + Q(work / "copy")); }},
+                   [&] {
+                     for (const char* out : {"out-window", "out-core", "copy"}) fs::remove_all(work / out);
+                   }};
+  for (int round = 0; round < kRounds; ++round) extraction.Round(round);
   const long peakLarge = bench::PeakKiB();
   for (const char* out : {"out-window", "out-core", "copy", "reference"}) fs::remove_all(work / out);
   extraction.Print("cp");
@@ -199,11 +202,12 @@ int main(int argc, char** argv) {
                   [&] {
                     Shell("cd " + Q(large) + " && find . -type f ! -name '.*' -print0 | xargs -0 cat > " +
                           Q(work / "cat.out"));
-                  }}};
-  for (int round = 0; round < kRounds; ++round) {
-    for (const char* out : {"images/window.iso", "images/core.iso", "cat.out"}) fs::remove(work / out);
-    creation.Round(round);
-  }
+                  }},
+                 [&] {
+                   for (const char* out : {"images/window.iso", "images/core.iso", "cat.out"})
+                     fs::remove(work / out);
+                 }};
+  for (int round = 0; round < kRounds; ++round) creation.Round(round);
   for (const char* out : {"images/window.iso", "images/core.iso", "cat.out", "small.iso", "large.iso"})
     fs::remove(work / out);
   creation.Print("cat");
