@@ -246,16 +246,17 @@ class TfFolderSelectTest : public QObject {
     TFixture f;
     TScriptedMessageBox boxes({idYes});
     auto& c = f.C;
-    const std::string absolute = (fs::current_path() / "made-here").string();
+    // Typed relative to the current folder, it names a folder inside the test's own.
+    const fs::path typed = fs::path(".") / fs::relative(f.Dir.Path(), fs::current_path()) / "made-here";
+    const std::string absolute = f.Dir / "made-here";
     f.Local([&] {
       c.Local->setText(QString::fromStdString(f.Game));
-      c.Target->setText(QStringLiteral("./made-here"));
+      c.Target->setText(QString::fromStdString(typed.string()));
       c.Name->setText(QStringLiteral("x"));
       c.Ok->click();
     });
     QCOMPARE(f.V.Target, absolute);
     QVERIFY(fs::is_directory(absolute));
-    fs::remove(absolute);
   }
 
   void aConsoleSourceIsOnlyCheckedForBlank() {

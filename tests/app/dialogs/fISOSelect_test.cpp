@@ -214,12 +214,14 @@ class TfISOSelectTest : public QObject {
     std::unique_ptr<TxISO> job;
     TfISOSelect dialog(f.Paths);
     TControls c(dialog);
-    const std::string absolute = (fs::current_path() / "some/where").string();
+    // Typed relative to the current folder, it names a folder inside the test's own.
+    const fs::path typed = fs::relative(f.Dir.Path(), fs::current_path()) / "some/./where";
+    const std::string absolute = f.Dir / "some/where";
     RunDialogScript(
         dialog,
         [&] {
           c.Image->Browse();
-          c.Target->setText(QStringLiteral("some/./where"));
+          c.Target->setText(QString::fromStdString(typed.string()));
           c.Ok->click();
         },
         [&] { return dialog.ExecuteNew(job); });
