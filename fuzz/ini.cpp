@@ -31,9 +31,9 @@ TValues AllValues(const TIniFile& ini) {
   return out;
 }
 
-// A section and key as lookups match them: without regard to case.
+// A section and key as lookups match them: without regard to case, line breaks as blanks.
 std::pair<std::string, std::string> Folded(const std::string& section, const std::string& key) {
-  return {FoldCase(section), FoldCase(key)};
+  return {FoldCase(fuzz::AsSaved(section)), FoldCase(fuzz::AsSaved(key))};
 }
 
 }  // namespace
