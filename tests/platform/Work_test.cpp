@@ -46,14 +46,30 @@ TEST(Work, PaceKeeperReadsTheClockRarelyUnderAFloodOfCalls) {
 }
 
 TEST(Work, PaceKeeperKeepsThePaceForSlowCalls) {
+  // Calls a millisecond or more apart keep the stride at one: every call that comes an interval after
+  // the last repaint is one, and none comes sooner. Judged call by call against the test's own clock,
+  // since a loaded machine makes fewer calls in the time.
+  using TClock = std::chrono::steady_clock;
   work::TPaceKeeper pace(10ms);
-  const auto start = std::chrono::steady_clock::now();
-  int repaints = 0;
-  while (std::chrono::steady_clock::now() - start < 200ms) {
-    if (pace.Due()) ++repaints;
+  const auto start = TClock::now();
+  TClock::time_point lastBefore, lastAfter;
+  int repaints = 0, missed = 0, early = 0;
+  while (TClock::now() - start < 200ms) {
+    const auto before = TClock::now();
+    const bool due = pace.Due();
+    const auto after = TClock::now();
+    if (due) {
+      if (repaints > 0 && after - lastBefore < 10ms) ++early;
+      lastBefore = before;
+      lastAfter = after;
+      ++repaints;
+    } else if (repaints == 0 || before - lastAfter >= 10ms) {
+      ++missed;
+    }
     std::this_thread::sleep_for(1ms);
   }
-  // About 20 intervals passed; a stride that never shrank would have missed most of them.
-  EXPECT_GE(repaints, 10);
+  EXPECT_EQ(missed, 0);
+  EXPECT_EQ(early, 0);
+  EXPECT_GE(repaints, 1);
   EXPECT_LE(repaints, 21);
 }

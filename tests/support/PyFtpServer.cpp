@@ -24,7 +24,8 @@ namespace {
 const char kPython[] = ZT_PYFTPDLIB_PYTHON;
 
 // The server runs on a listening socket made here and handed down as fd 3, so no other program can
-// take its port between a free-port check and the server's own bind.
+// take its port between a free-port check and the server's own bind. A refused login still comes
+// after a pause, but a short one: the 3 s that pyftpdlib waits by default only made the tests slow.
 const char kServe[] =
     "import socket, sys\n"
     "from pyftpdlib.authorizers import DummyAuthorizer\n"
@@ -33,6 +34,7 @@ const char kServe[] =
     "a = DummyAuthorizer()\n"
     "a.add_user(sys.argv[1], sys.argv[2], sys.argv[3], perm='elradfmwMT')\n"
     "FTPHandler.authorizer = a\n"
+    "FTPHandler.auth_failed_timeout = 0.2\n"
     "FTPServer(socket.socket(fileno=3), FTPHandler).serve_forever()\n";
 
 // A listening socket on 127.0.0.1 at a port the system picks; -1 on failure.

@@ -1,6 +1,8 @@
 #pragma once
 // Scratch folders and whole-file reads and writes for the tests. TTempDir is a fresh folder under the
 // scratch root, removed when the object goes.
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -13,14 +15,24 @@ inline std::filesystem::path TestScratchRoot() {
   return root && *root ? std::filesystem::path(root) : std::filesystem::temp_directory_path();
 }
 
+// Where a test's large sparse files go: /dev/shm, whose holes read as the shared zero page, where
+// the system has it; on a disk every read of a hole fills fresh page cache, seconds for 2 GiB on a
+// busy machine.
+inline std::filesystem::path SparseScratchRoot() {
+  struct statfs fs {};
+  if (::statfs("/dev/shm", &fs) == 0 && fs.f_type == TMPFS_MAGIC && ::access("/dev/shm", W_OK | X_OK) == 0)
+    return "/dev/shm";
+  return TestScratchRoot();
+}
+
 inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 class TTempDir {
  public:
-  explicit TTempDir(const std::string& tag = "t") {
-    const std::filesystem::path base = TestScratchRoot();
+  explicit TTempDir(const std::string& tag = "t") : TTempDir(tag, TestScratchRoot()) {}
+  TTempDir(const std::string& tag, const std::filesystem::path& base) {
     std::filesystem::create_directories(base);
     std::string tmpl = (base / (tag + ".XXXXXX")).string();
     if (!::mkdtemp(tmpl.data())) std::abort();

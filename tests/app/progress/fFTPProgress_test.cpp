@@ -374,7 +374,7 @@ class TfFTPProgressTest : public QObject {
   void aFileOfMoreThanTwoGiBInsideAnImageGoesWhole() {
     // the image is sparse: its file is zeros but for marks at both ends
     TScriptedMessageBox boxes;
-    TTempDir dir("bigimage");
+    TTempDir dir("bigimage", SparseScratchRoot());
     const uint64_t size = (uint64_t(1) << 31) + 5, start = 40 * 2048;
     const std::string image = dir / "big.iso";
     {
