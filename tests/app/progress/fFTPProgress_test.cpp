@@ -145,9 +145,11 @@ const std::vector<std::string> kSent = Seq({"Waiting", "Active", "Finished"});
 class TfFTPProgressTest : public QObject {
   Q_OBJECT
 
-  // The whole queue to a server: result 1, every byte in place, the statuses and final values.
+  // The whole queue to a server: result 1, every byte in place, the statuses and final values. The
+  // console answers nothing after a bulk stream, so its stand-in may still be writing the last file
+  // when the run ends: with `console` given, its three jobs are waited for before the tree is read.
   void RunWholeQueue(int port, const std::string& user, const std::string& password, bool passive, bool boost,
-                     const fs::path& received, const QString& shot) {
+                     const fs::path& received, const QString& shot, TConsoleStandIn* console = nullptr) {
     TScriptedMessageBox boxes;
     TSources src;
     TFtpSettingsScope settings(port, user, password);
@@ -165,6 +167,7 @@ class TfFTPProgressTest : public QObject {
       SaveScreenshot(self, shot);
     };
     QCOMPARE(w.Execute(queue.Holder), 1);
+    if (console) QVERIFY(console->WaitJobs(3));
     QVERIFY(boxes.Boxes().empty());
     QCOMPARE(w.BoostMode(), boost && port != 0 && received.filename() == "console");
     QCOMPARE(TreeOf(received / "E/games/Game"), src.GameTree());
@@ -215,9 +218,8 @@ class TfFTPProgressTest : public QObject {
     TTempDir dir("standin");
     const fs::path root = fs::path(dir.Path()) / "console";
     TConsoleStandIn console(root.string());
-    RunWholeQueue(console.Port(), "xbox", "xbox", true, true, root,
-                  QStringLiteral("ftp-upload-window-boost"));
-    QVERIFY(console.WaitJobs(3));
+    RunWholeQueue(console.Port(), "xbox", "xbox", true, true, root, QStringLiteral("ftp-upload-window-boost"),
+                  &console);
     for (const auto& job : console.Jobs()) {
       QCOMPARE(job.Error, std::string());
       QCOMPARE(job.Received, job.Announced);
