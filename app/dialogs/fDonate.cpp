@@ -3,6 +3,7 @@
 #include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
+#include "app/widgets/PlainTip.h"
 #include "core/uConfig.h"
 #include "core/uTools2.h"
 #include "platform/AppPaths.h"
@@ -59,7 +60,7 @@ TfDonate::TfDonate(const AppPaths& paths, QWidget* parent)
     ui->btnPage->setText(
         metrics.elidedText(FAddress, Qt::ElideMiddle, kShownCharacters * metrics.averageCharWidth())
             .replace(QLatin1Char('&'), QStringLiteral("&&")));
-    ui->btnPage->setToolTip(QStringLiteral("<p>") + FAddress.toHtmlEscaped() + QStringLiteral("</p>"));
+    ui->btnPage->setToolTip(PlainTip(FAddress));
   }
   connect(ui->btnPage, &QPushButton::clicked, this, Guard([this] { btnPageClick(); }));
   connect(ui->btnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -34,7 +34,6 @@ TfExpProgress::TfExpProgress(QWidget* parent)
   ui->lFileProgress->adjustSize();
   const int nameLeft = std::max(152, ui->lFileProgress->geometry().right() + 8);
   ui->lFileProgressShow->setGeometry(nameLeft, 32, 577 - nameLeft, ui->lFileProgressShow->height());
-  ui->lFileProgressShow->setTextFormat(Qt::PlainText);
   ui->lFileProgressShow->clear();
   for (QProgressBar* bar : {ui->prgTotal, ui->prgFile}) bar->setRange(0, 100);
   ConnectAbort(ui->btnAbort);

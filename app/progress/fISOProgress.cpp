@@ -1,6 +1,7 @@
 #include "app/progress/fISOProgress.h"
 
 #include "app/LangText.h"
+#include "app/widgets/PlainTip.h"
 #include "core/XDFSMakerUnit.h"
 #include "core/uConfig.h"
 #include "core/uISOCreate.h"
@@ -59,11 +60,7 @@ TfISOProgress::TfISOProgress(QWidget* parent)
   ui->lElapsed->setText(TxColon("Elapsed"));
   ui->lRemaining->setText(TxColon("Remaining"));
   ui->btnAbort->setText(Tx("Abort"));
-  for (QLabel* name : {ui->lCurrentISONameShow, ui->lCurrentFilenameShow}) {
-    // Names of images and files are shown as they are, never as markup.
-    name->setTextFormat(Qt::PlainText);
-    name->clear();
-  }
+  for (QLabel* name : {ui->lCurrentISONameShow, ui->lCurrentFilenameShow}) name->clear();
   for (QProgressBar* bar : {ui->prgTotal, ui->prgCurrentISO, ui->prgCurrentFile}) bar->setRange(0, 100);
   ConnectAbort(ui->btnAbort);
 }
@@ -311,7 +308,7 @@ void TfISOProgress::RenderTimes(bool force) {
 void TfISOProgress::ShowName(QLabel* label, const std::string& text) {
   const QString full = QString::fromStdString(text);
   // A long path keeps its start and its end; the whole of it is in the tip.
-  label->setToolTip(full);
+  label->setToolTip(PlainTip(full));
   label->setText(label->fontMetrics().elidedText(full, Qt::ElideMiddle, label->width()));
 }
 

@@ -1,6 +1,7 @@
 #include "app/shell/CaptionTable.h"
 
 #include "app/widgets/ListView.h"
+#include "app/widgets/PlainTip.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -149,11 +150,6 @@ const std::vector<TCaption> kCaptions = {
 // not widen the window beyond the screen.
 const int kMaxCaptionCharacters = 28;
 
-// A tool tip that shows Text as it is (a tip that looks like markup would be taken as markup).
-QString PlainTip(const QString& text) {
-  return text.isEmpty() ? QString() : QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 // Sets Text as the caption of Object, and Tip (the whole text of a shortened caption, or nothing)
 // as its tool tip; false when it is nothing that has a caption.
 bool SetCaption(QObject* object, int column, const QString& text, const QString& tip) {
@@ -166,10 +162,10 @@ bool SetCaption(QObject* object, int column, const QString& text, const QString&
   }
   if (auto* a = qobject_cast<QAction*>(object)) {
     a->setText(text);
-    a->setToolTip(tip);
+    a->setToolTip(PlainTip(tip));
   } else if (auto* m = qobject_cast<QMenu*>(object)) {
     m->setTitle(text);
-    m->menuAction()->setToolTip(tip);
+    m->menuAction()->setToolTip(PlainTip(tip));
   } else if (auto* l = qobject_cast<QLabel*>(object)) {
     l->setText(text);
     l->setToolTip(PlainTip(tip));

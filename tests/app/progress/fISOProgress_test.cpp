@@ -5,6 +5,7 @@
 #include "support/FtpSettingsScope.h"
 #include "support/GameImages.h"
 #include "support/ImageFixture.h"
+#include "support/PlainTextCheck.h"
 #include "support/PyFtpServer.h"
 #include "support/QtTestMain.h"
 #include "support/Screenshot.h"
@@ -222,6 +223,26 @@ class TfISOProgressTest : public QObject {
                   .hasMatch());
       QCOMPARE(w.Text("lRemainingShow"), QStringLiteral("00:00:00"));
     }
+  }
+
+  void namesThatLookLikeMarkupShowAsText() {
+    // The image's path and the target's file names are shown, and tipped, as they are.
+    TScriptedMessageBox boxes;
+    TTempDir dir("markup-names");
+    TFakeVolumes volumes;
+    TxISOHolder list(&volumes);
+    const std::string image = BuildImageOf(MakeGameFolder(dir / "src", u"Game"), dir / "<b>game.iso");
+    auto job = std::make_unique<TxISO>();
+    job->Open(image);
+    const std::string target = dir / "<i>out/";
+    job->SetTarget(target);
+    list.AddJob(std::move(job));
+    THookedProgress w;
+    QCOMPARE(w.ExecuteExtract(list), 1);
+    QCOMPARE(ShownTip(w.LabelOf("lCurrentISONameShow")->toolTip()).toStdString(), image);
+    QCOMPARE(ShownTip(w.LabelOf("lCurrentFilenameShow")->toolTip()).toStdString(), target + "odd.bin");
+    const QStringList found = MarkupTakenAsMarkup(&w);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
   }
 
   void theClockCountsTheRun() {

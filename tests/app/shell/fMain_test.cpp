@@ -2,6 +2,7 @@
 #include "support/BuildHelpers.h"
 #include "support/CaptionCheck.h"
 #include "support/ModalDriver.h"
+#include "support/PlainTextCheck.h"
 #include "support/QtTestMain.h"
 #include "support/TempDir.h"
 
@@ -564,26 +565,20 @@ class TMainWindowTest : public QObject {
     WriteLanguage(dir, "Markup", [](const std::string& key) { return "<i>" + key + "</i>"; });
     auto w = StartWindow(dir);
     QCOMPARE(w->tabExtraction->btnExAddISO->text(), QStringLiteral("<i>Add</i>"));
-    QStringList rich;
-    for (QLabel* l : w->findChildren<QLabel*>()) {
-      if (l->textFormat() != Qt::PlainText) rich << l->objectName() + QStringLiteral(" takes markup");
-      // A label that drew the markup would ask for less room than the whole text needs.
-      if (l->text().startsWith(QLatin1Char('<')) &&
-          l->sizeHint().width() < l->fontMetrics().horizontalAdvance(l->text()))
-        rich << l->objectName() + QStringLiteral(" draws markup");
-    }
     QCOMPARE(w->tabExtraction->lExXBETitle->text(), QStringLiteral("<i>XBE-Title</i>:"));
-    // The lists draw their cells with the plain item delegate.
-    for (QTreeView* v : w->findChildren<QTreeView*>())
-      if (!v->itemDelegate() ||
-          QLatin1String(v->itemDelegate()->metaObject()->className()) != QLatin1String("QStyledItemDelegate"))
-        rich << v->objectName() + QStringLiteral(" has a delegate of its own");
+    // Every tab in turn, as shown: labels plain, lists with the plain item delegate, tips escaped.
+    QStringList rich;
+    for (int i = 0; i < w->PageControl->count(); ++i) {
+      w->PageControl->setCurrentIndex(i);
+      rich << MarkupTakenAsMarkup(w.get());
+    }
+    rich.removeDuplicates();
     QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QLatin1Char('\n'))));
   }
 
   void aLongTextCannotWidenTheWindow() {
     TTempDir dir("long");
-    WriteLanguage(dir, "Long", [](const std::string&) { return std::string(360, 'W'); });
+    WriteLanguage(dir, "Long", [](const std::string&) { return "<i>" + std::string(360, 'W'); });
     auto w = StartWindow(dir);
     // The window can always be made as small as the screen.
     const QSize least = w->minimumSize(), screen = w->screen()->availableGeometry().size();
@@ -595,6 +590,10 @@ class TMainWindowTest : public QObject {
     QPushButton* add = w->tabExtraction->btnExAddISO;
     QVERIFY(add->text().endsWith(QChar(0x2026)));
     QVERIFY(add->toolTip().contains(QString(360, QLatin1Char('W'))));
+    // The tip shows the text as it is, though it looks like markup.
+    QCOMPARE(ShownTip(add->toolTip()), QStringLiteral("<i>") + QString(360, QLatin1Char('W')));
+    const QStringList rich = MarkupTakenAsMarkup(w.get());
+    QVERIFY2(rich.isEmpty(), qPrintable(rich.join(QLatin1Char('\n'))));
     QVERIFY(w->PageControl->tabText(0).endsWith(QChar(0x2026)));
     // Texts of a sane length leave the window its own minimum again.
     dir.Write("config.ini", "[Language]\nLanguage=English\n");
