@@ -4,7 +4,7 @@
 // work display: labels and bars by control name, a pump paced to about every 30 ms, and the abort
 // question. Escape and the close box do nothing while it runs; the window ends only after the work has
 // returned, with the modal result of its outcome (1 finished, 2 failed, 3 aborted). A failure's
-// message is shown as an error while the window is still up.
+// message is shown as an error while the window is still up. Its bars are drawn flat.
 #include "platform/Work.h"
 
 #include <QDialog>

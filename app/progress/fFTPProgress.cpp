@@ -16,8 +16,6 @@
 
 TfFTPProgress::TfFTPProgress(QWidget* parent)
     : TProgressWindow(parent), ui(std::make_unique<Ui::TfFTPProgress>()), FSettings(Config.FTP) {
-  // The form draws the bars flat through its style sheet: the style's own bars take about three times
-  // as long to paint, which a run pays some thirty times a second.
   ui->setupUi(this);
   setFixedSize(size());
   setWindowTitle(QStringLiteral("FTP"));

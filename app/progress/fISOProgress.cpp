@@ -48,8 +48,6 @@ std::string RemoveFailed(const std::string& path) {
 
 TfISOProgress::TfISOProgress(QWidget* parent)
     : TProgressWindow(parent), ui(std::make_unique<Ui::TfISOProgress>()) {
-  // The form draws the bars flat through its style sheet: the style's own bar takes two to three
-  // times as long to paint, which a run pays about thirty times a second.
   ui->setupUi(this);
   // The window does not tell an abort from a failure.
   AbortedResult = mrCancel;

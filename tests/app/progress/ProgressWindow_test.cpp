@@ -1,9 +1,15 @@
 // The progress-window base: one run inside the modal loop, the display it offers the work, the abort
-// question, and the outcome's modal result.
+// question, the outcome's modal result, and the flat bars every progress window draws.
 #include "support/QtTestMain.h"
 
 #include "app/progress/ProgressWindow.h"
+#include "app/progress/fExpProgress.h"
+#include "app/progress/fFTPExpProgress.h"
+#include "app/progress/fFTPProgress.h"
+#include "app/progress/fISOProgress.h"
+#include "app/progress/fMultigameProgress.h"
 #include "platform/Errors.h"
+#include "platform/FtpClient.h"
 #include "support/ScriptedMessageBox.h"
 
 #include <QCloseEvent>
@@ -13,7 +19,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -170,6 +178,36 @@ class TProgressWindowTest : public QObject {
     QCOMPARE(w.prgTotal->value(), 100);
     // The first pump repaints and so does one after the pause; the flood in between hardly does.
     QVERIFY2(w.Pumps() >= 2 && w.Pumps() <= 10, qPrintable(QString::number(w.Pumps())));
+  }
+
+  void everyWindowDrawsItsBarsFlat() {
+    // Half a bar is the highlight colour and the rest the base colour, without the style's shading.
+    TFtpClient ftp;
+    std::vector<std::unique_ptr<TProgressWindow>> windows;
+    windows.push_back(std::make_unique<TTestProgress>());
+    windows.push_back(std::make_unique<TfExpProgress>());
+    windows.push_back(std::make_unique<TfFTPExpProgress>(ftp));
+    windows.push_back(std::make_unique<TfFTPProgress>());
+    windows.push_back(std::make_unique<TfISOProgress>());
+    windows.push_back(std::make_unique<TfMultigameProgress>());
+    for (const auto& w : windows) {
+      w->show();
+      const QList<QProgressBar*> bars = w->findChildren<QProgressBar*>();
+      QVERIFY(!bars.isEmpty());
+      for (QProgressBar* bar : bars) {
+        bar->setRange(0, 100);
+        bar->setValue(50);
+        const QImage shot = bar->grab().toImage();
+        const QString name =
+            QLatin1String(w->metaObject()->className()) + QLatin1Char(' ') + bar->objectName();
+        QVERIFY2(
+            shot.pixelColor(shot.width() / 5, shot.height() / 2) == bar->palette().color(QPalette::Highlight),
+            qPrintable(name));
+        QVERIFY2(
+            shot.pixelColor(shot.width() * 4 / 5, shot.height() / 2) == bar->palette().color(QPalette::Base),
+            qPrintable(name));
+      }
+    }
   }
 };
 
