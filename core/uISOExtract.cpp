@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -76,14 +77,22 @@ void CopyRange(TFileStream& image, uint64_t from, TFileStream& target, uint64_t 
 
 }  // namespace
 
-std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile) {
+std::string EntryLocalName(const TDirEntry& Entry, const std::string& SourceText) {
   const std::string_view bytes = Entry.NameBytes();
   std::string local = ImageNameToLocal(bytes);
   if (!IsSafeNameComponent(bytes) || !IsSafeNameComponent(local)) {
-    throw EZevroError(Quoted(ShownName(bytes)) + " cannot be used as a file name (an entry of " +
-                      Quoted(ImageFile) + ")");
+    throw EZevroError(Quoted(ShownName(bytes)) + " cannot be used as a file name (an entry of " + SourceText +
+                      ")");
   }
   return local;
+}
+
+std::string TxISO::SourceText() const {
+  // A disc has no file; its drive names it.
+  if (!ImageFile.empty()) return Quoted(ImageFile);
+  if (!DriveName.empty()) return "the disc in the drive " + Quoted(DriveName);
+  return "the disc in the drive at " + std::to_string(HostAdapter) + ":" + std::to_string(TargetId) + ":" +
+         std::to_string(Lun);
 }
 
 void TxISO::SetStatus(const std::string& Text) {
@@ -261,8 +270,9 @@ void TxISO::WalkTree(const TTableReader& ReadTable, uint32_t RootSector, uint32_
 std::string TxISO::UnreadText(const TUnreadFolder& Folder) const {
   const std::string which =
       Folder.Path.empty() ? "the image's root folder" : "the folder " + Quoted(Folder.Path);
-  return Quoted(ImageFile) + " could not be read whole: " + which + " was not read whole (" + Folder.Reason +
-         ")";
+  std::string source = SourceText();
+  source[0] = char(std::toupper(static_cast<unsigned char>(source[0])));  // it starts the sentence
+  return source + " could not be read whole: " + which + " was not read whole (" + Folder.Reason + ")";
 }
 
 void TxISO::RefuseUnread() const {
@@ -315,13 +325,13 @@ struct TExtraction {
         Iso.SetStatus(Lang.Text("Aborted"));
         ::Abort();
       }
-      if (index >= Iso.Entries.size()) throw EZevroError("No such entry in " + Quoted(Iso.ImageFile));
+      if (index >= Iso.Entries.size()) throw EZevroError("No such entry in " + Iso.SourceText());
       const TDirEntry& e = Iso.Entries[index];
-      const std::string name = EntryLocalName(e, Iso.ImageFile);
+      const std::string name = EntryLocalName(e, Iso.SourceText());
       const std::string path = (Target / name).string();
       if (const auto [was, fresh] = made.emplace(name, e.NameBytes()); !fresh) {
         throw EZevroError("The entries " + Quoted(Cp1252ToUtf8(was->second)) + " and " +
-                          Quoted(Cp1252ToUtf8(e.NameBytes())) + " of " + Quoted(Iso.ImageFile) +
+                          Quoted(Cp1252ToUtf8(e.NameBytes())) + " of " + Iso.SourceText() +
                           " would both be extracted as " + Quoted(path));
       }
       if (e.IsFolder()) {

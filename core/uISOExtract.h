@@ -46,13 +46,19 @@ class TxISO {
   // Disc files of the run that could not be read (each was reported and not kept); the caller
   // clears it with TotalDone, and a run with failures does not end as "Finished".
   int32_t ReadFailures = 0;
+  // The drive a disc was opened from, as the browser shows it ("" when not given).
+  std::string DriveName;
 
   // Opens an image file: descriptor check, tree walk, title. An image without a descriptor leaves
   // Valid false (no error); a file that cannot be opened raises the file-open error. Either way no
   // entry or title of an earlier image is left behind.
   void Open(const std::string& ImageFile);
   // Opens the disc in the drive at the given address; true when a descriptor was found and the tree read.
-  bool OpenDisc(uint8_t HostAdapter, uint8_t TargetId, uint8_t Lun, TCDROM* Drive);
+  // DriveName names the drive in messages (the address does when it is empty).
+  bool OpenDisc(uint8_t HostAdapter, uint8_t TargetId, uint8_t Lun, TCDROM* Drive,
+                const std::string& DriveName = std::string());
+  // The source as messages name it: the image file in quotes, or the disc and the drive it lies in.
+  std::string SourceText() const;
 
   void SetStatus(const std::string& Text);
   void SetTarget(const std::string& Value) { TargetFolder = Value; }
@@ -137,9 +143,9 @@ class TxISO {
 };
 
 // The local file name for an entry: the stored bytes as they stand when they are valid UTF-8, else
-// read as cp1252. Raises an error naming the entry and ImageFile when the name cannot be one path
-// component (empty, ".", "..", a "/" or a NUL byte).
-std::string EntryLocalName(const TDirEntry& Entry, const std::string& ImageFile);
+// read as cp1252. Raises an error naming the entry and its source (as TxISO::SourceText gives it)
+// when the name cannot be one path component (empty, ".", "..", a "/" or a NUL byte).
+std::string EntryLocalName(const TDirEntry& Entry, const std::string& SourceText);
 
 // The name of the folder a job's image is extracted into beside others: its title without the
 // characters SafeFileName drops, or, when that is no folder name, the image file's name without its

@@ -51,9 +51,11 @@ uint64_t DiscBytes(TCDROM& drive, TDiscAddress a, int64_t shift) {
 
 }  // namespace
 
-bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive) {
+bool TxISO::OpenDisc(uint8_t HA, uint8_t Target, uint8_t LUN, TCDROM* Drive, const std::string& Name) {
   // Nothing of the previous source stays behind, whatever the outcome.
   ResetContents();
+  ImageFile.clear();
+  DriveName = Name;
   TotalDone = 0;
   FileDone = 0;
   HostAdapter = 0;

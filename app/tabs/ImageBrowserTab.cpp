@@ -228,7 +228,9 @@ void TImageBrowserTab::btnExpExploreCDClick() {
   if (index < 0 || index >= int(FDrives->size())) return;
   const TCDDrives& d = (*FDrives)[size_t(index)];
   TxISO fresh;
-  if (!fresh.OpenDisc(d.HostAdapter, d.Target, d.Lun, FDrive)) {
+  // Messages about the disc name the drive as the list shows it.
+  if (!fresh.OpenDisc(d.HostAdapter, d.Target, d.Lun, FDrive,
+                      cbExploreDrives->itemText(index).trimmed().toStdString())) {
     ShowMessageBox("The disc doesn't have XBox Filesystem", TMsgKind::Warning, mbOK);
     return;
   }

@@ -10,6 +10,7 @@
 #include "core/uISOExtract.h"
 #include "drive/CDROM.h"
 #include "platform/ByteOrder.h"
+#include "platform/Errors.h"
 #include "support/AspiVirtual.h"
 #include "support/ImageFixture.h"
 #include "support/RecordingDisplay.h"
@@ -269,6 +270,40 @@ TEST(DiscReading, FilesSharingTheirDataAreBoundByTheDisc) {
     EXPECT_EQ(iso.FileCount, 10);
     ASSERT_EQ(iso.UnreadFolders.size(), 1u);
     EXPECT_EQ(iso.UnreadFolders[0].Reason, "its tables and files come to more than the image holds");
+    EXPECT_EQ(iso.UnreadText(iso.UnreadFolders[0]),
+              "The disc in the drive at 0:0:0 could not be read whole: the image's root folder was not read "
+              "whole (its tables and files come to more than the image holds)");
+  }
+}
+
+// A disc has no file: a message about one of its entries names the drive, by the name the browser
+// shows or else by its address, also when the reader held an image file before.
+TEST(DiscReading, MessagesNameTheDriveOfTheDisc) {
+  TImageFixture img(40);
+  img.Descriptor(33, img.Table(33, {{"fine.txt", 0x20, 36, 2}, {"..", 0x20, 37, 2}}));
+  TTempDir tmp("named");
+  const std::string image = img.Save(tmp / "named.iso");
+  struct Case {
+    std::string driveName, source;
+  };
+  const Case cases[] = {
+      {"VIRTUAL DVD-ROM 1.00", "the disc in the drive \"VIRTUAL DVD-ROM 1.00\""},
+      {"", "the disc in the drive at 1:2:0"},
+  };
+  for (const Case& c : cases) {
+    TDisc d = Serve(image, TVirtualLayout::Burned, 1, 2);
+    TxISO iso;
+    iso.Open(image);
+    ASSERT_TRUE(iso.OpenDisc(1, 2, 0, d.CD.get(), c.driveName));
+    EXPECT_EQ(iso.SourceText(), c.source);
+    const std::string out = tmp / "out";
+    fs::create_directories(out);
+    try {
+      iso.ExtractFolder(0, out, d.CD.get());
+      ADD_FAILURE() << "no error for \"..\"";
+    } catch (const EZevroError& e) {
+      EXPECT_EQ(std::string(e.what()), "\"..\" cannot be used as a file name (an entry of " + c.source + ")");
+    }
   }
 }
 
