@@ -377,6 +377,18 @@ TEST_F(ScriptedExplorer, HostileNamesStopTheTransferBeforeAnythingIsWritten) {
   EXPECT_FALSE(fs::exists(FLocal.parent_path() / "up.bin"));
 }
 
+TEST_F(ScriptedExplorer, AFileOfThreeGiBIsCountedWhole) {
+  FServer.SetListing("/", "-rw-r--r--   1 u g 3221225472 Dec 21 00:50 big.iso\r\n");
+  FClient.Connect(0);
+  FClient.List();
+  TExplorerTransfer t(FClient, FDisplay, FQuestion);
+  t.Setup(TDirection::Download, "big.iso", FLocal.string(), false);
+  t.CountTotals();
+  EXPECT_DOUBLE_EQ(t.FTotalKB, 3145728.0);
+  EXPECT_DOUBLE_EQ(t.FFileSize, 3221225472.0);
+  EXPECT_EQ(FDisplay.Label("lftpTotSizeShow"), "3072.00 MB");
+}
+
 TEST_F(ScriptedExplorer, DotsAreSkippedAndAFolderThatLeadsIntoItselfEnds) {
   FServer.SetListing("/", Line("G", true));
   FServer.SetListing("/G", Line(".", true) + Line("..", true) + Line(" .. ", true) + Line("f.bin"));
