@@ -11,7 +11,10 @@ deps:
 configure: deps
 	@cmake -S . -B $(BUILD) -G Ninja >/dev/null
 
+# Twice: ninja notices the Qt headers regenerated from changed .ui files only when it starts again,
+# so the second pass compiles what includes them (and costs nothing when nothing changed).
 build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # The program and the menu-index writer beside it; the tests and benchmarks are not needed to run it.
