@@ -245,6 +245,9 @@ void TXBOX_FILESYSTEM::AddGameFiles(const TGame& game, const std::string& folder
     e.SourcePath = *file;
     e.Source = Local;
     e.ProgressName = folderProgress + name;
+    // A game taken from an earlier multigame disc holds the old menu file: the new one takes its
+    // place (the console finds names without regard to case).
+    std::erase_if(out, [&](const TEntradaDir& o) { return !o.IsFolder && SameAsciiNoCase(o.Name, e.Name); });
     out.push_back(std::move(e));
   }
 }

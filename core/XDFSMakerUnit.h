@@ -125,7 +125,8 @@ class TXBOX_FILESYSTEM {
   // Notes an entry of a source that the image will not hold.
   void LeaveOut(const std::string& path, const std::string& why);
   // The game-folder and image-root additions: the game's entry file, then its picture, each when
-  // EntryFile is set and the file exists. `folderProgress` prefixes their progress names.
+  // EntryFile is set and the file exists, each in place of a file of the same name (case aside) in
+  // `out`. `folderProgress` prefixes their progress names.
   void AddGameFiles(const TGame& game, const std::string& folderProgress, std::vector<TEntradaDir>& out);
   // A file copied from a local path by the local rules (64 KiB pieces, zero fill counted, clean
   // abort before each piece).

@@ -184,3 +184,27 @@ TEST_F(MXMWriter, ANamedSkinGivesTheScreenAndWaitPictures) {
   EXPECT_EQ(img.Data(*img.Find("skin/WAIT.PNG")), "blue:Wait.png");
   EXPECT_EQ(img.Data(*img.Find("skin/MXM_Skin.xml")), "mxm:skin/MXM_Skin.xml");
 }
+
+// A game taken from an earlier MXM disc (a folder, or an image of one) still holds that disc's entry
+// and picture: the new ones take their places, whatever the case of the old names.
+TEST_F(MXMWriter, TheNewEntryTakesThePlaceOfAGamesOldOne) {
+  Put(Alpha + "/mxm_entry.xml", "<Config>old</Config>");
+  Put(Alpha + "/MXM_SS.png", "old picture");
+  const std::string src = (Dir / "oldsrc").string(), old = Games + "/old.iso";
+  Put(src + "/default.xbe", MakeXbe(u"Old"));
+  Put(src + "/MXM_ENTRY.XML", "<Config>older</Config>");
+  TRecordingBuilder maker;
+  ASSERT_TRUE(Finished(maker.Build(src, old)));
+  Project.AddGame("Old", "Taken again", old, "");
+  Project.SetSkin("Default");
+  ASSERT_TRUE(Finished(Project.CreateMXMImage(Paths, Image(), Display, Options)));
+
+  const TCheckedImage img = CheckImage(Image());
+  for (const auto& p : img.Problems) ADD_FAILURE() << p;
+  EXPECT_EQ(img.Order.at("Alpha"),
+            (std::vector<std::string>{"data", "default.xbe", "MXM_Entry.xml", "MXM_SS.png"}));
+  EXPECT_EQ(ReadEntry(img.Data(*img.Find("Alpha/MXM_Entry.xml"))).Description, "First game");
+  EXPECT_EQ(img.Data(*img.Find("Alpha/MXM_SS.png")), ReadWholeFile(PicA));
+  EXPECT_EQ(img.Order.at("Old"), (std::vector<std::string>{"default.xbe", "MXM_Entry.xml", "MXM_SS.png"}));
+  EXPECT_EQ(ReadEntry(img.Data(*img.Find("Old/MXM_Entry.xml"))).Description, "Taken again");
+}
