@@ -1,8 +1,8 @@
 #include "app/dialogs/fDonate.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
+#include "app/seams/LangText.h"
 #include "app/widgets/PlainTip.h"
 #include "core/uConfig.h"
 #include "core/uTools2.h"

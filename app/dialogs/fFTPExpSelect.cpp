@@ -1,7 +1,7 @@
 #include "app/dialogs/fFTPExpSelect.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
+#include "app/seams/LangText.h"
 #include "ui_fFTPExpSelect.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "app/dialogs/fFolderSelect.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/dialogs/fXBoxFolderSelect.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
+#include "app/seams/LangText.h"
 #include "core/uISOCreate.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"

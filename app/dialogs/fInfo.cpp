@@ -1,8 +1,8 @@
 #include "app/dialogs/fInfo.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/dialogs/fDonate.h"
+#include "app/seams/LangText.h"
 #include "app/widgets/ProgramIcon.h"
 #include "core/uLanguage.h"
 

@@ -1,9 +1,9 @@
 #include "app/dialogs/fInstallTheme.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
+#include "app/seams/LangText.h"
 #include "app/widgets/PopupMenu.h"
 #include "core/uConfig.h"
 #include "core/uTools2.h"

@@ -1,8 +1,8 @@
 #include "app/dialogs/fPreview.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/GameLabel.h"
 #include "app/dialogs/PGameHolder.h"
+#include "app/seams/LangText.h"
 #include "multigame/DiscWriting.h"
 #include "multigame/uMultigame.h"
 #include "picture/PictureQt.h"

@@ -1,8 +1,8 @@
 #include "app/dialogs/fXBoxFolderSelect.h"
 
-#include "app/LangText.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
+#include "app/seams/LangText.h"
 #include "app/widgets/ImageList.h"
 #include "core/uConfig.h"
 #include "core/uLanguage.h"

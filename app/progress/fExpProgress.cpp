@@ -1,6 +1,6 @@
 #include "app/progress/fExpProgress.h"
 
-#include "app/LangText.h"
+#include "app/seams/LangText.h"
 #include "core/uISOExtract.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"

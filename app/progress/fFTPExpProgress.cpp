@@ -1,6 +1,6 @@
 #include "app/progress/fFTPExpProgress.h"
 
-#include "app/LangText.h"
+#include "app/seams/LangText.h"
 #include "app/seams/QtMessageBox.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"

@@ -1,6 +1,6 @@
 #include "app/progress/fISOProgress.h"
 
-#include "app/LangText.h"
+#include "app/seams/LangText.h"
 #include "app/widgets/PlainTip.h"
 #include "core/XDFSMakerUnit.h"
 #include "core/uConfig.h"

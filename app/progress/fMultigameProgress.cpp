@@ -1,6 +1,6 @@
 #include "app/progress/fMultigameProgress.h"
 
-#include "app/LangText.h"
+#include "app/seams/LangText.h"
 #include "app/widgets/Label.h"
 #include "core/uLanguage.h"
 #include "core/uTools2.h"

@@ -8,8 +8,8 @@
 #include "support/ShippedLanguages.h"
 #include "support/TempDir.h"
 
-#include "app/LangText.h"
 #include "app/progress/fMultigameProgress.h"
+#include "app/seams/LangText.h"
 #include "core/uISOExtract.h"
 #include "multigame/MultigameBuild.h"
 

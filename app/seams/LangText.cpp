@@ -1,4 +1,4 @@
-#include "app/LangText.h"
+#include "app/seams/LangText.h"
 
 #include "core/uLanguage.h"
 
