@@ -35,5 +35,16 @@ void TPathEdit::Browse() {
   FEdit->setText(chosen);
   emit AfterDialog(chosen);
   // The focus moves on once the choice is made.
-  if (QWidget* next = nextInFocusChain()) next->setFocus();
+  FocusNext();
+}
+
+void TPathEdit::FocusNext() {
+  // The chain runs through the field's own edit first; it ends where it began.
+  for (QWidget* next = nextInFocusChain(); next && next != this; next = next->nextInFocusChain()) {
+    if (isAncestorOf(next) || window() != next->window()) continue;
+    if ((next->focusPolicy() & Qt::TabFocus) && next->isEnabled() && next->isVisible()) {
+      next->setFocus(Qt::TabFocusReason);
+      return;
+    }
+  }
 }

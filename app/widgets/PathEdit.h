@@ -30,6 +30,9 @@ class TPathEdit : public QWidget {
 
   // Runs the browse button's action (as a click does).
   void Browse();
+  // Gives the focus to the next control of the form that takes it, past this field's own parts; for
+  // owners that run their own dialog and fill the field.
+  void FocusNext();
 
  signals:
   void ButtonClicked();

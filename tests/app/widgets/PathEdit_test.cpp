@@ -4,7 +4,10 @@
 
 #include "app/widgets/PathEdit.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 
 class TPathEditTest : public QObject {
   Q_OBJECT
@@ -40,6 +43,37 @@ class TPathEditTest : public QObject {
     owned.Button()->click();
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(int(dialogs.asked.size()), asked);
+  }
+
+  // Once a path is chosen the focus goes on to the next control of the form, not into the field's own
+  // edit; an owner that runs its own dialog moves it the same way.
+  void aChoiceMovesTheFocusToTheNextControl() {
+    TScriptedDialogs dialogs;
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* own = new TPathEdit(TPathEdit::Folder, &form);
+    auto* owned = new TPathEdit(TPathEdit::Folder, &form);
+    owned->SetOwnDialog(false);
+    auto* last = new QLineEdit(&form);
+    for (QWidget* w : {static_cast<QWidget*>(own), static_cast<QWidget*>(owned), static_cast<QWidget*>(last)})
+      lay->addWidget(w);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+
+    own->Edit()->setFocus();
+    dialogs.answers << QStringLiteral("/chosen");
+    own->Browse();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(owned->Edit()));
+
+    owned->Edit()->setFocus();
+    owned->FocusNext();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(last));
+    // A disabled control is passed over.
+    owned->setEnabled(false);
+    own->Edit()->setFocus();
+    own->FocusNext();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(last));
   }
 };
 
