@@ -37,6 +37,12 @@ inline std::string AbsolutePath(const std::string& path) {
   return ec ? path : absolute.lexically_normal().string();
 }
 
+// True for anything at the path, a link too (even one that leads nowhere).
+inline bool EntryExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
 // True for a folder or a link to one.
 inline bool IsFolderPath(const std::string& path) {
   struct stat st {};

@@ -1,5 +1,6 @@
 #include "app/dialogs/fDonate.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/LangText.h"
@@ -29,8 +30,7 @@ std::string WhereToSet(const AppPaths& paths) {
 TfDonate::TfDonate(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfDonate>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   // FormCreate.
   setWindowTitle(QStringLiteral("Make a donation"));
   ui->btnClose->setText(Tx("Close"));

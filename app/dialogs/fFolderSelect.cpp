@@ -1,5 +1,6 @@
 #include "app/dialogs/fFolderSelect.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/dialogs/fXBoxFolderSelect.h"
 #include "app/seams/CommandGuard.h"
@@ -15,27 +16,11 @@
 #include "ui_fFolderSelect.h"
 
 #include <sys/stat.h>
-#include <filesystem>
-#include <system_error>
-
-namespace {
-
-bool EntryExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-void FocusNext(QWidget* from) {
-  if (QWidget* next = from->nextInFocusChain()) next->setFocus();
-}
-
-}  // namespace
 
 TfFolderSelect::TfFolderSelect(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfFolderSelect>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   ui->deSelectSoureDir->SetKind(TPathEdit::Folder);
   ui->deSelectSoureDir->SetTypingAllowed(false);
   // The console field's button opens the console folder browser.
@@ -114,14 +99,14 @@ void TfFolderSelect::cbSelectionSourceDirButtonClick() {
   ui->cbSelectionSourceDir->setText(QString::fromStdString(path));
   // The name proposed is the console folder's own.
   ui->eISOFileName->setText(QString::fromStdString(LastComponent(path) + ".iso"));
-  FocusNext(ui->cbSelectionSourceDir);
+  ui->cbSelectionSourceDir->FocusNext();
 }
 
 void TfFolderSelect::deSelectTargetDirDialog() {
   const QString chosen = FileDialogs().BrowseFolder(this, QString::fromStdString(FDefaultTarget), QString());
   if (chosen.isEmpty()) return;
   ui->deSelectTargetDir->setText(chosen);
-  FocusNext(ui->deSelectTargetDir);
+  ui->deSelectTargetDir->FocusNext();
 }
 
 void TfFolderSelect::btnOkClick() {

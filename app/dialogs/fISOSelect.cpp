@@ -1,5 +1,6 @@
 #include "app/dialogs/fISOSelect.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
@@ -13,30 +14,17 @@
 
 #include "ui_fISOSelect.h"
 
-#include <filesystem>
-#include <system_error>
-
 namespace {
 
 // The text the reader gives an image whose descriptor it found.
 constexpr const char* kIdentifierFound = "Identifier found - [OK!]";
-
-bool EntryExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-void FocusNext(QWidget* from) {
-  if (QWidget* next = from->nextInFocusChain()) next->setFocus();
-}
 
 }  // namespace
 
 TfISOSelect::TfISOSelect(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfISOSelect>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   ui->feISOSelect->SetKind(TPathEdit::File);
   ui->feISOSelect->Filter = QStringLiteral("XDFS ISO (*.iso)|*.iso");
   ui->feISOSelect->SetTypingAllowed(false);
@@ -108,7 +96,7 @@ void TfISOSelect::deTargetDirSelectDialog() {
   if (ui->cbXBETitledDir->isChecked())
     chosen = QString::fromStdString(WithSlash(chosen.toStdString()) + FSafeTitle);
   field->setText(chosen);
-  FocusNext(field);
+  field->FocusNext();
 }
 
 void TfISOSelect::btnOkClick() {

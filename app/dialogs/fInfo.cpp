@@ -1,5 +1,6 @@
 #include "app/dialogs/fInfo.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/dialogs/fDonate.h"
 #include "app/seams/LangText.h"
@@ -18,8 +19,7 @@ const QColor kBackground(0xC0, 0xDC, 0xC0);
 TfInfo::TfInfo(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfInfo>()), FPaths(paths) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   QPalette green = palette();
   green.setColor(QPalette::Window, kBackground);
   setPalette(green);

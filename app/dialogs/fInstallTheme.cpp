@@ -1,5 +1,6 @@
 #include "app/dialogs/fInstallTheme.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
@@ -42,8 +43,7 @@ void ShowPicture(QLabel* view, const std::string& file) {
 TfInstallTheme::TfInstallTheme(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfInstallTheme>()), FImport(paths, Config) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   ui->lvThemes->SetColumns({{QStringLiteral("Theme"), 150},
                             {QStringLiteral("Installed"), 75},
                             {QStringLiteral("Source Folder"), 225}});

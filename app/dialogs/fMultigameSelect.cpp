@@ -1,5 +1,6 @@
 #include "app/dialogs/fMultigameSelect.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
@@ -19,10 +20,6 @@
 #include <QPushButton>
 
 namespace {
-
-void FocusNext(QWidget* from) {
-  if (QWidget* next = from->nextInFocusChain()) next->setFocus();
-}
 
 // The picture filter, one entry per format; "All" holds every pattern of the others.
 QString MakePictureFilter() {
@@ -66,8 +63,7 @@ const QString& TfMultigameSelect::PictureFilter() {
 TfMultigameSelect::TfMultigameSelect(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfMultigameSelect>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   // Each field is filled through its dialog only, and takes a pick only once it is checked.
   ui->deSelectGameFolder->SetKind(TPathEdit::Folder);
   ui->feSelectGameISO->SetKind(TPathEdit::File);
@@ -161,7 +157,7 @@ void TfMultigameSelect::deSelectGameFolderAfterDialog(const QString& chosen) {
   ui->deSelectGameFolder->setText(chosen);
   ui->eGameMenuName->setText(title);
   ui->eGamediscription->setText(title);
-  FocusNext(ui->deSelectGameFolder);
+  ui->deSelectGameFolder->FocusNext();
 }
 
 void TfMultigameSelect::feSelectGameISOAfterDialog(const QString& chosen) {
@@ -189,7 +185,7 @@ void TfMultigameSelect::CheckPicture(const std::string& picture) {
 void TfMultigameSelect::feGameMenuImageAfterDialog(const QString& chosen) {
   CheckPicture(chosen.toStdString());
   ui->feGameMenuImage->setText(chosen);
-  FocusNext(ui->feGameMenuImage);
+  ui->feGameMenuImage->FocusNext();
 }
 
 void TfMultigameSelect::btnClearImageClick() {

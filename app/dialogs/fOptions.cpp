@@ -1,5 +1,6 @@
 #include "app/dialogs/fOptions.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/LangText.h"
@@ -43,8 +44,7 @@ std::string Trimmed(const QLineEdit* field) {
 TfOptions::TfOptions(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfOptions>()), FPaths(paths) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   for (const std::string& name : OfferedLanguages()) ui->cbLanguage->addItem(FromStd(name));
   for (const uMultigame::TDiscSize& size : uMultigame::DiscSizes())
     ui->cbDefDisc->addItem(QString::fromLatin1(size.Text));

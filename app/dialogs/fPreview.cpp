@@ -1,5 +1,6 @@
 #include "app/dialogs/fPreview.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/GameLabel.h"
 #include "app/dialogs/PGameHolder.h"
 #include "app/seams/LangText.h"
@@ -62,8 +63,7 @@ bool IsFile(const std::string& path) {
 TfPreview::TfPreview(const AppPaths& paths, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfPreview>()), FPaths(paths) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   ui->iUp->setPixmap(Arrow(ui->iUp->width(), ui->iUp->height(), true));
   ui->iDown->setPixmap(Arrow(ui->iDown->width(), ui->iDown->height(), false));
   for (QWidget* arrow : {ui->iUp, ui->iDown}) {

@@ -1,13 +1,13 @@
 #include "app/dialogs/fResize.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 
 #include "ui_fResize.h"
 
 TfResize::TfResize(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfResize>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   for (QSpinBox* field : {ui->eWitdh, ui->eHeigth}) field->setRange(kMinSize, kMaxSize);
   connect(ui->btnOk, &QPushButton::clicked, this, [this] { done(mrOk); });
   connect(ui->btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });

@@ -1,5 +1,6 @@
 #include "app/dialogs/fSelectMGTarget.h"
 
+#include "app/dialogs/DialogFrame.h"
 #include "app/dialogs/ModalResult.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/FileDialogs.h"
@@ -19,8 +20,7 @@
 TfSelectMGTarget::TfSelectMGTarget(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfSelectMGTarget>()) {
   ui->setupUi(this);
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint);
+  setWindowFlags(kFixedDialogFrame);
   ui->FilenameEdit1->SetKind(TPathEdit::File);
   ui->FilenameEdit1->Filter = QStringLiteral("ISO-File (*.iso)|*.iso");
   // The image field's button opens a save dialog.

@@ -8,6 +8,7 @@
 #include "app/dialogs/fThemedownload.h"
 #include "app/seams/CommandGuard.h"
 #include "app/seams/IdleHook.h"
+#include "app/seams/LangText.h"
 #include "app/shell/CaptionTable.h"
 #include "app/shell/JobFileMenus.h"
 #include "app/tabs/CreationTab.h"
@@ -293,7 +294,7 @@ void TfMain::ClearShowLabels() {
 }
 
 void TfMain::ApplyLanguage() {
-  ApplyCaptions(this, [](const char* key) { return QString::fromStdString(Lang.Text(key)); });
+  ApplyCaptions(this, Tx);
   // Queued jobs keep true totals when the texts are applied again.
   if (FCreateJobs.Count() > 0) tabCreation->UpdateCreateTotals();
   // The page control re-measures its tabs for the new captions.

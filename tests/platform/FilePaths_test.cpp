@@ -44,4 +44,9 @@ TEST(FilePaths, FolderAndFileTestsFollowLinks) {
   EXPECT_EQ(RegularFileSize(dir / "fl"), 5u);
   EXPECT_FALSE(RegularFileSize(dir / "d"));
   EXPECT_FALSE(RegularFileSize(dir / "dangling"));
+  // Whether anything stands at a path does not follow links: a dangling one is there too.
+  EXPECT_TRUE(EntryExists(file));
+  EXPECT_TRUE(EntryExists(dir / "dl"));
+  EXPECT_TRUE(EntryExists(dir / "dangling"));
+  EXPECT_FALSE(EntryExists(dir / "none"));
 }
