@@ -8,6 +8,7 @@
 #include "platform/Errors.h"
 #include "support/BuildHelpers.h"
 #include "support/FakeFtpServer.h"
+#include "support/FtpSettingsScope.h"
 #include "support/FtpTestFiles.h"
 #include "support/PyFtpServer.h"
 #include "support/ScriptedMessageBox.h"
@@ -16,20 +17,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-void UseServer(int port, const std::string& user, const std::string& password, bool passive) {
-  Config.FTP.Host = "127.0.0.1";
-  Config.FTP.Port = port;
-  Config.FTP.Username = user;
-  Config.FTP.Password = password;
-  Config.FTP.PassiveMode = passive;
-  Config.FTP.Timeout = 5;
-}
 
 class PyConsoleSourceTest : public ::testing::Test {
  protected:
@@ -60,7 +53,8 @@ TEST_F(PyConsoleSourceTest, ConsoleImageEqualsTheLocalImage) {
   TTempDir out("console-image");
   for (bool passive : {true, false}) {
     SCOPED_TRACE(passive ? "passive" : "active");
-    UseServer(Server->Port(), Server->User, Server->Password, passive);
+    TFtpSettingsScope ftp(Server->Port(), Server->User, Server->Password);
+    Config.FTP.PassiveMode = passive;
 
     TRecordingBuilder local;
     ASSERT_TRUE(Finished(local.Build(game, out / "local.iso")));
@@ -83,7 +77,7 @@ TEST_F(PyConsoleSourceTest, ConsoleImageEqualsTheLocalImage) {
 
 TEST_F(PyConsoleSourceTest, ProgressDuringAndAfterEachFetch) {
   std::string game = MakeGame("Progress");
-  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TFtpSettingsScope ftp(Server->Port(), Server->User, Server->Password);
   TTempDir out("console-progress");
   TRecordingBuilder console;
   console.B.SetTotalSize(12345);
@@ -112,7 +106,7 @@ TEST_F(PyConsoleSourceTest, EveryListingReportsAndTakesAbort) {
   fs::remove_all(root);
   WriteFile(root + "/a/b/c/deep.bin", Pattern("deep", 3000));
   WriteFile(root + "/d/file.bin", Pattern("file", 10));
-  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TFtpSettingsScope ftp(Server->Port(), Server->User, Server->Password);
   TTempDir out("console-listing");
   TRecordingBuilder console;
   ASSERT_TRUE(Finished(console.Create(out / "l.iso", "/Listing", true)));
@@ -139,7 +133,7 @@ TEST_F(PyConsoleSourceTest, EveryListingReportsAndTakesAbort) {
 TEST_F(PyConsoleSourceTest, AFailedFetchNamesTheConsolePath) {
   std::string game = MakeGame("Linked");
   fs::create_directory_symlink(game + "/Media", game + "/MediaLink");
-  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TFtpSettingsScope ftp(Server->Port(), Server->User, Server->Password);
   TTempDir out("console-linked");
   TRecordingBuilder console;
   const std::string error = console.Create(out / "l.iso", "/Linked", true).Message;
@@ -148,7 +142,7 @@ TEST_F(PyConsoleSourceTest, AFailedFetchNamesTheConsolePath) {
 
 TEST_F(PyConsoleSourceTest, CreationQueueMeasuresAConsoleFolder) {
   std::string game = MakeGame("Measure");
-  UseServer(Server->Port(), Server->User, Server->Password, true);
+  TFtpSettingsScope ftp(Server->Port(), Server->User, Server->Password);
   TTempDir target("console-target");
   TcISOHolder queue;
   queue.AddJob("/Measure", target.Path(), "game", true);
@@ -166,9 +160,10 @@ class FakeConsoleSourceTest : public ::testing::Test {
   TFakeFtpServer Server;
   TTempDir Out{"console-fake"};
   TRecordingBuilder Builder;
+  std::optional<TFtpSettingsScope> Ftp;
 
   void SetUp() override {
-    UseServer(Server.Port(), Server.User, Server.Password, true);
+    Ftp.emplace(Server.Port(), Server.User, Server.Password);
     Server.SetListing("/G",
                       "drwxr-xr-x 1 x x 0 Jan 01 2020 .\r\n"
                       "drwxr-xr-x 1 x x 0 Jan 01 2020 ..\r\n"

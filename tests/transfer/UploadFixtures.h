@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/XdvdfsLayout.h"
+#include "support/FtpTestFiles.h"
 #include "transfer/uFTP.h"
 
 namespace fixtures {
@@ -16,8 +17,6 @@ std::filesystem::path ScratchDir(const std::string& tag);
 
 // Bytes that differ from file to file and from offset to offset.
 std::string Pattern(std::size_t size, unsigned seed);
-void WriteFile(const std::filesystem::path& p, const std::string& bytes);
-std::string ReadFile(const std::filesystem::path& p);
 
 // A folder job over `dir` as the queue makes it; an image job over `image` holding `entries`.
 TFTPFileList FolderJob(const std::filesystem::path& dir, const std::string& boxDir);
