@@ -1,7 +1,7 @@
 #pragma once
 // The window's picture lists. ImageList1 serves the image browser, ImageList2 the tabs, menus and
-// rows. Pictures are asked for by name; a name's value is its place in the list, which the Parts
-// fix where they name one (a folder row carries picture 7 of ImageList2, a console source 21).
+// rows. Pictures are asked for by name; a name's value is its place in the list, fixed where other
+// code counts on it (a folder row carries picture 7 of ImageList2, a console source 21).
 #include <QIcon>
 #include <vector>
 

@@ -227,7 +227,7 @@ class TfFTPProgressTest : public QObject {
     }
   }
 
-  void abortIsAskedAndTakesEffectWhereThePartSays() {
+  void abortIsAskedAndStopsTheRunAtItsPlace() {
     // No: the run goes on. Yes during a transfer: that job is "Aborted", the later ones never start.
     // Yes at the end of a transfer: the same, silently. Yes during a bulk stream: the stream runs to
     // its end, the job stays "Finished" and the run stops before the next one.
