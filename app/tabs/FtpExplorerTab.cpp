@@ -74,6 +74,30 @@ QString DateText(const TFtpListItem& item) {
   return t.isValid() ? QLocale::system().toString(t, QLocale::ShortFormat) : QString();
 }
 
+// The local pane's pictures: the desktop's icon theme where it has one, else the style's folder and
+// file pictures, as the console pane shows them.
+class TShellIcons : public QFileIconProvider {
+ public:
+  TShellIcons()
+      : FFolder(QApplication::style()->standardIcon(QStyle::SP_DirIcon)),
+        FFile(QApplication::style()->standardIcon(QStyle::SP_FileIcon)) {}
+  QIcon icon(const QFileInfo& info) const override {
+    const QIcon themed = QFileIconProvider::icon(info);
+    if (!themed.isNull()) return themed;
+    return info.isDir() ? FFolder : FFile;
+  }
+  using QFileIconProvider::icon;
+
+ private:
+  const QIcon FFolder, FFile;
+};
+
+// One for the program's life: the model asks it from its own thread, also while it is torn down.
+QFileIconProvider* ShellIcons() {
+  static auto* icons = new TShellIcons();
+  return icons;
+}
+
 }  // namespace
 
 TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, const TImageList& pictures, QWidget* parent)
@@ -121,6 +145,7 @@ TFtpExplorerTab::TFtpExplorerTab(TFtpClient& client, const TImageList& pictures,
   ShellComboBox1->setGeometry(24, 8, 200, 22);
   ShellListView1 = Named(new QTreeView(Panel38), "ShellListView1");
   ShellModel = new QFileSystemModel(this);
+  ShellModel->setIconProvider(ShellIcons());
   ShellModel->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
   ShellModel->setReadOnly(false);
   ShellListView1->setModel(ShellModel);

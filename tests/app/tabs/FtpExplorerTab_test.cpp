@@ -432,6 +432,11 @@ class TFtpExplorerTabTest : public QObject {
     t.ListRemoteFolder();
     t.SetLocalFolder(QString::fromStdString(local.Path()));
     QTRY_COMPARE(t.ShellModel->rowCount(t.ShellListView1->rootIndex()), 4);
+    // the local entries have their pictures as the console's do, also where the desktop has no icon theme
+    for (int row = 0; row < 4; ++row) {
+      const QModelIndex entry = t.ShellModel->index(row, 0, t.ShellListView1->rootIndex());
+      QVERIFY2(!t.ShellModel->fileIcon(entry).isNull(), qPrintable(t.ShellModel->fileName(entry)));
+    }
     for (const QSize size : {QSize(814, 509), QSize(1, 1)}) {
       w.resize(size);
       QTest::qWait(50);
