@@ -74,8 +74,8 @@ QString DateText(const TFtpListItem& item) {
   return t.isValid() ? QLocale::system().toString(t, QLocale::ShortFormat) : QString();
 }
 
-// The local pane's pictures: the desktop's icon theme where it has one, else the style's folder and
-// file pictures, as the console pane shows them.
+// The pictures of local entries and of console files: the desktop's icon theme where it has one, else
+// the style's folder and file pictures.
 class TShellIcons : public QFileIconProvider {
  public:
   TShellIcons()
@@ -292,9 +292,7 @@ QIcon TFtpExplorerTab::FileIcon(const std::string& name) {
   const QString ext = dot == std::string::npos ? QString() : Shown(name.substr(dot + 1)).toLower();
   auto it = FFileIcons.find(ext);
   if (it != FFileIcons.end()) return it.value();
-  QFileIconProvider provider;
-  QIcon icon = provider.icon(QFileInfo(QStringLiteral("/nonexistent/file.") + ext));
-  if (icon.isNull()) icon = QApplication::style()->standardIcon(QStyle::SP_FileIcon);
+  const QIcon icon = ShellIcons()->icon(QFileInfo(QStringLiteral("/nonexistent/file.") + ext));
   FFileIcons.insert(ext, icon);
   return icon;
 }
