@@ -158,10 +158,16 @@ TImageBrowserTab::TImageBrowserTab(TxISO& image, const TImageList& pictures, QWi
   pmExplore->Attach(tvExplore);
   pmExplore->Attach(lvExplore);
 
-  // A folder shows its open picture while it is selected.
-  FFolderIcon = FPictures.Icon(TPicture1::Folder);
+  // A folder shows its open picture while it is selected, and only then: the style's folder picture
+  // opens for an expanded node too, so both states are given.
+  const QIcon closed = FPictures.Icon(TPicture1::Folder);
   const QIcon open = FPictures.Icon(TPicture1::FolderOpen);
-  for (const QSize& size : open.availableSizes()) FFolderIcon.addPixmap(open.pixmap(size), QIcon::Selected);
+  for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+    for (const QSize& size : closed.availableSizes())
+      FFolderIcon.addPixmap(closed.pixmap(size, QIcon::Normal, QIcon::Off), QIcon::Normal, state);
+    for (const QSize& size : open.availableSizes())
+      FFolderIcon.addPixmap(open.pixmap(size, QIcon::Normal, QIcon::Off), QIcon::Selected, state);
+  }
 
   connect(btnExpLoadISO, &QPushButton::clicked, this, Guard([this] { btnExpLoadISOClick(); }));
   connect(btnExpExploreCD, &QPushButton::clicked, this, Guard([this] { btnExpExploreCDClick(); }));

@@ -173,6 +173,23 @@ class TImageBrowserTabTest : public QObject {
     b.Click(b.Node("media"));
     b.Row("a.xmv")->setSelected(true);
     SaveScreenshot(b.Tab, QStringLiteral("image-browser"));
+
+    // A folder shows the open picture only while it is selected, whether it is expanded or not ("empty"
+    // is expanded, having been opened, and holds nothing).
+    const TImageList pictures = MakeImageList1();
+    const auto picture = [](const QIcon& icon, QIcon::Mode mode, QIcon::State state) {
+      return icon.pixmap(QSize(16, 16), mode, state).toImage();
+    };
+    const QImage closed = picture(pictures.Icon(TPicture1::Folder), QIcon::Normal, QIcon::Off);
+    const QImage open = picture(pictures.Icon(TPicture1::FolderOpen), QIcon::Normal, QIcon::Off);
+    QVERIFY(closed != open);
+    for (const char* name : {"media", "empty"}) {
+      const QIcon icon = b.Node(name)->icon(0);
+      for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+        QVERIFY2(picture(icon, QIcon::Normal, state) == closed, name);
+        QVERIFY2(picture(icon, QIcon::Selected, state) == open, name);
+      }
+    }
   }
 
   void popupOffersWhatTheSelectionAllows() {
