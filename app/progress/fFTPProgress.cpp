@@ -23,26 +23,26 @@ TfFTPProgress::TfFTPProgress(QWidget* parent)
   ui->lTotalProgres->setText(total);
   ui->lCurrentFTPprogress->setText(Tx("Current Game/App Progress"));
   ui->lCurrentFile->setText(Tx("Current File progress"));
-  ui->lTransferringto->setText(Tx("Transferring to:"));
+  ui->lTransferringto->setText(Tx("Transferring to"));
   ui->btnAbort->setText(Tx("Abort"));
   ui->gbFileProgress->setTitle(Tx("Current File progress"));
-  ui->lTransfered->setText(Tx("Transfered:"));
+  ui->lTransfered->setText(Tx("Transfered"));
   ui->lFileSize->setText(Tx("Size"));
-  ui->lTransferSpeed->setText(Tx("Speed:"));
+  ui->lTransferSpeed->setText(Tx("Speed"));
   ui->gbTotalProgress->setTitle(total);
-  ui->lTotalFiles->setText(Tx("Total Files:"));
-  ui->lFilesLeft->setText(Tx("Files left:"));
+  ui->lTotalFiles->setText(Tx("Total Files"));
+  ui->lFilesLeft->setText(Tx("Files left"));
   ui->lTotalSize->setText(Tx("Total size"));
-  ui->lTotalSizeLeft->setText(Tx("Transfered:"));
+  ui->lTotalSizeLeft->setText(Tx("Transfered"));
   ui->gbTime->setTitle(Tx("Time"));
   ui->lElapsed->setText(Tx("Elapsed"));
   ui->lRemaining->setText(Tx("Remaining"));
   ui->gbAppGameProgress->setTitle(Tx("Current Game/App Progress"));
-  ui->lTotalGameFiles->setText(Tx("Total Files:"));
-  ui->lGameFilesLeft->setText(Tx("Files left:"));
+  ui->lTotalGameFiles->setText(Tx("Total Files"));
+  ui->lGameFilesLeft->setText(Tx("Files left"));
   ui->lTotalGameSize->setText(Tx("Total size"));
-  ui->lTotalGameSizeLeft->setText(Tx("Transfered:"));
-  ui->lTotalISOFoldersLeft->setText(Tx("Transfered:"));
+  ui->lTotalGameSizeLeft->setText(Tx("Transfered"));
+  ui->lTotalISOFoldersLeft->setText(Tx("Transfered"));
   ui->lTotalISOFolders->setText(Tx("Total ISO's/Folders"));
   // the value labels start empty, the clock at zero
   for (QLabel* l : findChildren<QLabel*>())

@@ -427,6 +427,25 @@ class TfFTPProgressTest : public QObject {
     QCOMPARE(w.Bar("prgTotal"), 100);
   }
 
+  // The labels take the language's texts by their keys; the colons belong to the texts.
+  void labelsSpeakTheLoadedLanguage() {
+    TTempDir dir("ftp-window-texts");
+    std::filesystem::copy_file(QT_TESTCASE_SOURCEDIR "/../../data/Lang.zlf", dir / "Lang.zlf");
+    LoadLanguage(AppPaths::ForTest(dir.Path()), "Deutsch");
+    TfFTPProgress w;
+    Lang.SetEnglish();
+    const struct {
+      const char* label;
+      const char* shown;
+    } cases[] = {{"lTransferringto", "Übertragen nach:"}, {"lTransfered", "Übertragen:"},
+                 {"lTransferSpeed", "Geschwindigkeit:"},  {"lTotalFiles", "Dateien gesamt:"},
+                 {"lFilesLeft", "Dateien übrig:"},        {"lTotalGameFiles", "Dateien gesamt:"},
+                 {"lGameFilesLeft", "Dateien übrig:"},    {"lTotalSizeLeft", "Übertragen:"},
+                 {"lTotalGameSizeLeft", "Übertragen:"},   {"lTotalISOFoldersLeft", "Übertragen:"}};
+    for (const auto& c : cases)
+      QCOMPARE(w.findChild<QLabel*>(QLatin1String(c.label))->text(), QString::fromUtf8(c.shown));
+  }
+
   void captionsFitInEveryLanguage() {
     const QStringList problems = CutOffCaptionsInEveryLanguage(
         QT_TESTCASE_SOURCEDIR "/../..", [] { return std::make_unique<TfFTPProgress>(); },
