@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -141,3 +142,24 @@ TEST(LangFile, LoadsBackExactlyForEveryLanguageName) {
 }
 
 }  // namespace
+
+// A text asked for by a key the table lacks shows its key in every language: each key the program
+// spells out in its windows and messages is one of the table's.
+TEST(LangFile, EveryKeyTheProgramAsksForIsATextOfTheFile) {
+  namespace fs = std::filesystem;
+  static const std::regex lookup(R"re(\b(?:Tx|TxColon|Lang\.Text)\("((?:[^"\\]|\\.)*)"\))re");
+  int asked = 0;
+  for (const char* folder : {"app", "core", "multigame", "transfer"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(ZT_SOURCE_DIR) / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      const std::string source = ReadAll(entry.path());
+      for (auto it = std::sregex_iterator(source.begin(), source.end(), lookup); it != std::sregex_iterator();
+           ++it) {
+        ++asked;
+        EXPECT_GE(TLanguage::IndexOf((*it)[1].str()), 0)
+            << fs::relative(entry.path(), ZT_SOURCE_DIR).string() << " asks for \"" << (*it)[1] << "\"";
+      }
+    }
+  }
+  EXPECT_GT(asked, 100) << "the windows' look-ups were not found";
+}
