@@ -3,6 +3,7 @@
 #include "support/FakeFtpServer.h"
 #include "support/FtpTestFiles.h"
 #include "support/PyFtpServer.h"
+#include "support/RefusingPort.h"
 
 #include <gtest/gtest.h>
 
@@ -466,7 +467,8 @@ TEST_F(FakeServerTest, PreliminaryRepliesAreCheckedAndARefusalKeepsTheConnection
 }
 
 TEST_F(FakeServerTest, RefusedDataConnectionIsAClearError) {
-  int closedPort = TTcpListener::Listen("127.0.0.1", 0).Port();  // listener closed again at once
+  const TRefusingPort refusing;
+  const int closedPort = refusing.Port();
   Server.Handler = [&](TFakeFtpSession& s, const std::string& verb, const std::string&) {
     if (verb != "PASV") return false;
     s.Reply("227 Entering Passive Mode (127,0,0,1," + std::to_string(closedPort / 256) + "," +

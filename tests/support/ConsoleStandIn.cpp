@@ -17,15 +17,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int ListenOn(int port, int* boundPort) {
+// A socket bound to 127.0.0.1:port (0: any) that listens, or with `listen` false one that only holds
+// the port, so that connections to it are refused; -1 when the port is taken.
+int ListenOn(int port, int* boundPort, bool listen = true) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   int one = 1;
-  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (listen) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_port = htons(uint16_t(port));
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 4) != 0) {
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || (listen && ::listen(fd, 4) != 0)) {
     ::close(fd);
     return -1;
   }
@@ -37,14 +39,14 @@ int ListenOn(int port, int* boundPort) {
 
 // Listens on a data port P below the system's ephemeral range, with P + 10 free as well: the uploader
 // binds P + 10 as its source port, which must not meet a port the system handed to a connection of its
-// own. Gives the listener (P kept from the check on) or -1.
-int ListenOnDataPort(int* port) {
+// own. Gives the listener (P kept from the check on) or -1; with `listen` false the socket only holds P.
+int ListenOnDataPort(int* port, bool listen = true) {
   static std::atomic<int> next{20000 + int(::getpid() % 500) * 20};
   for (int tries = 0; tries < 2000; ++tries) {
     int p = next.fetch_add(20);
     if (p > 32000) next = p = 20000;
     int got = 0;
-    int a = ListenOn(p, &got);
+    int a = ListenOn(p, &got, listen);
     if (a < 0) continue;
     int b = ListenOn(p + 10, &got);
     if (b < 0) {
@@ -141,6 +143,8 @@ TConsoleStandIn::TConsoleStandIn(std::string root, TOptions options)
   if (!FOptions.PortText) FOptions.PortText = [](int p) { return "Port is " + std::to_string(p); };
   FListener = ListenOn(0, &FPort);
   if (FOptions.OneDataPort) FDataListener = ListenOnDataPort(&FDataPort);
+  // A refused port stays held for the stand-in's life: freed, another server could be handed it.
+  if (FOptions.RefuseData) FRefusing = ListenOnDataPort(&FRefusingPort, /*listen=*/false);
   FThread = std::thread([this] { Serve(); });
 }
 
@@ -149,6 +153,7 @@ TConsoleStandIn::~TConsoleStandIn() {
   if (FThread.joinable()) FThread.join();
   if (FListener >= 0) ::close(FListener);
   if (FDataListener >= 0) ::close(FDataListener);
+  if (FRefusing >= 0) ::close(FRefusing);
 }
 
 std::vector<std::string> TConsoleStandIn::Lines() {
@@ -262,12 +267,10 @@ void TConsoleStandIn::ServeControl(int fd, const std::string& peerAddress) {
         records.push_back(line);
       }
       if (records.size() < n) return;
-      int port = FDataPort;
-      int listener = FOptions.OneDataPort ? FDataListener : ListenOnDataPort(&port);
-      if (FOptions.RefuseData) {
-        ::close(listener);
-        listener = -1;
-      }
+      int port = FOptions.RefuseData ? FRefusingPort : FDataPort;
+      int listener = FOptions.RefuseData    ? -1
+                     : FOptions.OneDataPort ? FDataListener
+                                            : ListenOnDataPort(&port);
       Send(fd, "226 " + FOptions.PortText(port) + "\r\n");
       ReceiveBulk(fd, peerAddress, records, listener, port);
       if (listener >= 0 && listener != FDataListener) ::close(listener);

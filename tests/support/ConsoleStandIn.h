@@ -21,7 +21,7 @@ class TConsoleStandIn {
     std::function<std::string(int port)> PortText;  // text after "226 "; default "Port is <P>"
     bool OneDataPort = false;     // every job is told one data port P, listened on from the start;
                                   // else each job gets a free one, all below the ephemeral ports
-    bool RefuseData = false;      // name a port nobody listens on
+    bool RefuseData = false;      // name a port that refuses connections
     uint64_t CloseDataAfter = 0;  // > 0: drop the data connection after that many bytes
   };
 
@@ -62,6 +62,8 @@ class TConsoleStandIn {
   int FListener = -1;
   int FDataListener = -1;  // the one data port's listener (OneDataPort)
   int FDataPort = 0;
+  int FRefusing = -1;  // holds the refused port (RefuseData)
+  int FRefusingPort = 0;
   int FPort = 0;
   std::atomic<bool> FStop{false};
   std::mutex FMutex;
