@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 using namespace themes;
 namespace fs = std::filesystem;
@@ -21,6 +22,7 @@ struct TRecordingDisplay : work::IWorkDisplay {
   void Progress(const work::TWorkProgress& p) override {
     LastTotalSize = p.TotalSize;
     LastTotalDone = p.TotalDone;
+    if (OnProgress) OnProgress(p);
   }
   void SetLabel(std::string_view control, const std::string& text) override {
     if (Labels.empty() || Labels.back() != text) Labels.push_back(text);
@@ -38,6 +40,7 @@ struct TRecordingDisplay : work::IWorkDisplay {
   int64_t LastTotalSize = 0, LastTotalDone = 0;
   int Pumps = 0;
   int AbortAfterPumps = -1;
+  std::function<void(const work::TWorkProgress&)> OnProgress;
 };
 
 // The theme server: /themes redirects to /base/, which holds the list; each archive's redirect page
@@ -58,8 +61,9 @@ class ThemeDownloadTest : public ::testing::Test {
     r.Body = text;
     Server().Route("/base/download/themes/themes.txt", r);
   }
-  // escaped: the name as it stands in a URL.
-  void Archive(const std::string& escaped, const std::string& bytes, bool chunked = false) {
+  // escaped: the name as it stands in a URL; hold: see THttpRoute::Hold.
+  void Archive(const std::string& escaped, const std::string& bytes, bool chunked = false,
+               const std::string& hold = "") {
     Server().Route("/themes/download/themes/" + escaped + ".zip",
                    TPyHttpServer::RedirectPage(Server().Url("/files/" + escaped + ".zip")));
     THttpRoute r;
@@ -67,6 +71,7 @@ class ThemeDownloadTest : public ::testing::Test {
     r.Chunked = chunked;
     r.Pieces = 4;
     r.PauseMs = 20;
+    r.Hold = hold;
     Server().Route("/files/" + escaped + ".zip", r);
   }
   static void Tick(TThemeDownload& d, const std::vector<std::string>& names) {
@@ -151,8 +156,9 @@ TEST_F(ThemeDownloadTest, OpenFailuresSayWhatIsWrongAndOfferNothing) {
 
 TEST_F(ThemeDownloadTest, TwoThemesAreSavedWithTheProgressOfAllBytes) {
   const std::string blue = Bytes(1000, 'b'), deep = Bytes(3000, 'd');
-  Archive("Blue", blue);
-  Archive("Deep%20Blue", deep);
+  // each archive's server waits until the download has shown its first part
+  Archive("Blue", blue, false, "Blue");
+  Archive("Deep%20Blue", deep, false, "Deep Blue");
   TTempDir target;
   target.Write("Blue.zip", "an older archive");
   TThemeDownload d(FPaths, Config);
@@ -161,6 +167,9 @@ TEST_F(ThemeDownloadTest, TwoThemesAreSavedWithTheProgressOfAllBytes) {
   ASSERT_TRUE(d.CheckSelection().Ok);
 
   TRecordingDisplay display;
+  display.OnProgress = [&](const work::TWorkProgress& p) {
+    if (p.FileDone > 0 && p.FileDone < p.FileSize) Server().Release(std::string(p.FileName));
+  };
   const TThemeDownloadResult r = d.Download(target.Path(), display);
   ASSERT_TRUE(r.Outcome.IsFinished()) << r.Outcome.Message;
   EXPECT_EQ(r.Message, "2 Themes Downloaded");

@@ -113,13 +113,17 @@ TEST_F(HttpClientTest, SinkAndProgressSeeTheBodyAndCanEndTheTransfer) {
   THttpRoute slow = Body(std::string(4000, 'x'));
   slow.Pieces = 4;
   slow.PauseMs = 30;
+  slow.Hold = "seen";  // the rest waits until the progress has seen the first part
   Server().Route("/slow", slow);
   THttpClient client;
   std::string got;
   std::vector<std::pair<int64_t, int64_t>> seen;
   const int64_t n = client.GetTo(
       Server().Url("/slow"), [&](std::string_view piece) { got.append(piece); }, 10000,
-      [&](int64_t received, int64_t announced) { seen.emplace_back(received, announced); });
+      [&](int64_t received, int64_t announced) {
+        seen.emplace_back(received, announced);
+        if (received > 0) Server().Release("seen");
+      });
   EXPECT_EQ(n, 4000);
   EXPECT_EQ(got, std::string(4000, 'x'));
   ASSERT_FALSE(seen.empty());

@@ -39,7 +39,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         route = routes.get(self.path.split("?")[0])
         if route is None:
             route = {"status": 404, "body": "", "headers": [], "chunked": False,
-                     "pieces": 1, "pause": 0, "stall": 0}
+                     "pieces": 1, "pause": 0, "stall": 0, "hold": ""}
             body = b"<html>not found</html>"
         else:
             with open(os.path.join(root, route["body"]), "rb") as f:
@@ -64,6 +64,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 part = b"%x\r\n" % len(part) + part + b"\r\n"
             self.wfile.write(part)
             self.wfile.flush()
+            if i == 0 and route["hold"] and len(body) > step:
+                # the rest only once the test has seen the first part (or after 10 s)
+                released = os.path.join(root, route["hold"])
+                deadline = time.monotonic() + 10
+                while not os.path.exists(released) and time.monotonic() < deadline:
+                    time.sleep(0.002)
             time.sleep(route["pause"] / 1000.0)
         if route["chunked"]:
             self.wfile.write(b"0\r\n\r\n")
@@ -209,13 +215,18 @@ void TPyHttpServer::WriteRoutes() const {
       json << (h ? "," : "") << "[" << JsonString(r.Headers[h].first) << ","
            << JsonString(r.Headers[h].second) << "]";
     json << "],\"chunked\":" << (r.Chunked ? "true" : "false") << ",\"pieces\":" << r.Pieces
-         << ",\"pause\":" << r.PauseMs << ",\"stall\":" << r.StallMs << "}";
+         << ",\"pause\":" << r.PauseMs << ",\"stall\":" << r.StallMs << ",\"hold\":" << JsonString(r.Hold)
+         << "}";
   }
   json << "}";
   // Renamed into place, so a request never reads half a file.
   const std::string tmp = FRoot + "/routes.json.new";
   std::ofstream(tmp, std::ios::trunc) << json.str();
   fs::rename(tmp, FRoot + "/routes.json");
+}
+
+void TPyHttpServer::Release(const std::string& hold) const {
+  std::ofstream(FRoot + "/" + hold, std::ios::trunc) << "go";
 }
 
 std::vector<THttpRequest> TPyHttpServer::Requests() const {

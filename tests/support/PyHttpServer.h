@@ -15,6 +15,9 @@ struct THttpRoute {
   int Pieces = 1;        // the body is sent in this many parts ...
   int PauseMs = 0;       // ... with this pause after each part
   int StallMs = 0;       // silence after the headers, before the body
+  // Not empty: after the first part the server waits (10 s at most) until Release(Hold), so the client
+  // is sure to see the body under way however late it reads.
+  std::string Hold;
 };
 
 struct THttpRequest {
@@ -37,6 +40,8 @@ class TPyHttpServer {
   // A page that names target in a "url=" attribute, as the theme server's redirecting pages do.
   static THttpRoute RedirectPage(const std::string& target);
   std::vector<THttpRequest> Requests() const;
+  // Lets the routes whose Hold is `hold` send the rest of their bodies.
+  void Release(const std::string& hold) const;
 
  private:
   void WriteRoutes() const;

@@ -64,13 +64,15 @@ struct TFixture {
     Archive("Red", Bytes(1000, 'r'));
     Archive("Deep%20Blue", Bytes(9000, 'd'));
   }
-  void Archive(const std::string& escaped, const std::string& bytes) {
+  // hold: see THttpRoute::Hold.
+  void Archive(const std::string& escaped, const std::string& bytes, const std::string& hold = "") {
     Server.Route("/themes/download/themes/" + escaped + ".zip",
                  TPyHttpServer::RedirectPage(Server.Url("/files/" + escaped + ".zip")));
     THttpRoute r;
     r.Body = bytes;
     r.Pieces = 6;
     r.PauseMs = 40;
+    r.Hold = hold;
     Server.Route("/files/" + escaped + ".zip", r);
   }
   std::vector<std::string> Saved() const {
@@ -97,9 +99,14 @@ class TWatchedWindow : public TfThemedownload {
     TfThemedownload::Pump(force);
     if (OnPump) OnPump();
   }
+  void Progress(const work::TWorkProgress& p) override {
+    TfThemedownload::Progress(p);
+    if (OnProgress) OnProgress(p);
+  }
   std::vector<int> Bars;
   std::vector<std::string> Labels;
   std::function<void()> OnPump;
+  std::function<void(const work::TWorkProgress&)> OnProgress;
 };
 
 void Tick(TListView* list, const QStringList& names) {
@@ -146,7 +153,13 @@ class TfThemedownloadTest : public QObject {
     TScriptedDialogs dialogs;
     dialogs.answers << QString::fromStdString(f.Target.Path());
     TScriptedMessageBox boxes;
+    // each archive's server waits until the window has shown its first part
+    f.Archive("Blue", Bytes(3000, 'b'), "Blue");
+    f.Archive("Deep%20Blue", Bytes(9000, 'd'), "Deep Blue");
     TWatchedWindow w(f.Paths);
+    w.OnProgress = [&](const work::TWorkProgress& p) {
+      if (p.FileDone > 0 && p.FileDone < p.FileSize) f.Server.Release(std::string(p.FileName));
+    };
     TControls c(w);
     bool seenBusy = false;
     int idle = 0;
