@@ -153,6 +153,7 @@ TEST_F(MenuXWriter, AFailingIndexWriterEndsTheRun) {
   struct TCase {
     const char* Script;
     const char* Message;
+    bool Hangs = false;  // given a short time-out; the others the default, whatever the machine's load
   } cases[] = {
       {"echo 'ERROR Opening creator.dlx file'; exit 1",
        "failed (exit code 1):\nERROR Opening creator.dlx file"},
@@ -161,12 +162,13 @@ TEST_F(MenuXWriter, AFailingIndexWriterEndsTheRun) {
        "is not a complete menu index"},
       {"printf 'TITLE=only\\r\\n' > creator.dll; exec '" TOLLAN_PROGRAM "' \"$@\"",
        "holds 1 entries for 3 games"},
-      {"exec sleep 30", "did not finish within 300 ms"},
+      {"exec sleep 30", "did not finish within 300 ms", true},
       {"kill -9 $$", "failed (signal 9)"},
   };
-  Options.TollanTimeout = std::chrono::milliseconds(300);
+  const auto standard = Options.TollanTimeout;
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Script);
+    Options.TollanTimeout = c.Hangs ? std::chrono::milliseconds(300) : standard;
     fs::remove(Prog + "/tollan");
     Put(Prog + "/tollan", std::string("#!/bin/sh\n") + c.Script + "\n");
     ::chmod((Prog + "/tollan").c_str(), 0755);

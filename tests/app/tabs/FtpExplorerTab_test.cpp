@@ -383,12 +383,14 @@ class TFtpExplorerTabTest : public QObject {
     TFakeFtpServer server;
     server.SetListing("/", Line("a.bin"));
     TFtpSettingsScope settings(server.Port(), server.User, server.Password);
-    Config.FTP.Timeout = 1;
     TExplorer e;
     e.Tab.btnFTPExpConnectClick();
-    // the next login meets a console that takes the connection and never greets
+    // the next login meets a console that takes the connection and never greets; only that one gets
+    // the shortest time-out, the logins that must work keep the longer one on a busy machine
     TTcpListener silent = TTcpListener::Listen("127.0.0.1", 0);
     e.Client.Port = silent.Port();
+    const int standard = Config.FTP.Timeout;
+    Config.FTP.Timeout = 1;
     e.Tab.lvFTPExploreMouseDown(e.Row(QStringLiteral("a.bin")));
     {
       TScriptedMessageBox boxes({idNo});
@@ -399,6 +401,7 @@ class TFtpExplorerTabTest : public QObject {
     }
     QVERIFY(e.Tab.btnFTPExpConnect->isEnabled());
     QVERIFY(e.Captions().isEmpty());
+    Config.FTP.Timeout = standard;
     e.Client.Port = server.Port();
     e.Tab.btnFTPExpConnectClick();
     QCOMPARE(e.Captions(), QStringList{"a.bin"});
