@@ -432,8 +432,11 @@ void TExplorerTransfer::IdFTP1Work(uint64_t bytes) {
   work::ThrowIfAborted(FDisplay);
   const double kb = double(bytes) / 1024;
   FDoneKBNow = kb + FDoneKB;
-  // a file's last piece is always shown, so its values do not stay behind when it is done
-  if (!FPace.Due(FFileSize > 0 && double(bytes) >= FFileSize)) return;
+  // A file's last piece always sets the controls, so its values do not stay behind when it is done,
+  // but only a paced report forces a repaint: a folder of small files would otherwise repaint once
+  // a file.
+  const bool due = FPace.Due();
+  if (!due && !(FFileSize > 0 && double(bytes) >= FFileSize)) return;
   auto bar = [&](std::string_view control, int64_t percent) {
     if (percent >= 0) FDisplay.SetBar(control, int(std::clamp<int64_t>(percent, 0, 100)));
   };
@@ -441,7 +444,7 @@ void TExplorerTransfer::IdFTP1Work(uint64_t bytes) {
   bar("pbTotal", BarPercent(FDoneKBNow, FTotalKB));
   FDisplay.SetLabel("lFileTransferedShow", FormatFixed2(kb) + " kb");
   FDisplay.SetLabel("lftpTotTransferedShow", FormatMB(FDoneKBNow / 1024));
-  FDisplay.Pump(true);
+  FDisplay.Pump(due);
 }
 
 }  // namespace explorer

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 
@@ -247,6 +248,23 @@ TEST_F(ExplorerTransfer, EmptyFilesOnlyRunToTheEndWithoutMovingTheTotalBar) {
   EXPECT_EQ(fs::file_size(FLocal / "E/b"), 0u);
   EXPECT_EQ(FDisplay.BarHistory.count("pbTotal"), 0u);
   EXPECT_EQ(FDisplay.Label("lFilesLeftShow"), "0");
+}
+
+// Each small file ends in its first piece; the window must still repaint at its pace, not once a
+// file, and the last file's values must be in the controls at the end.
+TEST_F(ExplorerTransfer, AFolderOfSmallFilesRepaintsAtThePaceNotOnceAFile) {
+  constexpr int kFiles = 200;
+  for (int i = 0; i < kFiles; ++i) WriteFile(Remote("Many/f" + std::to_string(i)), std::string(1000, 'x'));
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Finished(Run(TDirection::Download, "Many", FLocal.string(), true)));
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(FFilesDone, kFiles);
+  // one forced repaint per 30 ms at most, besides those after the count and at the end
+  EXPECT_LE(FDisplay.ForcedPumps, ms / 30 + 3) << ms << " ms";
+  EXPECT_EQ(FDisplay.Bars["pbFile"], 100);
+  EXPECT_EQ(FDisplay.Bars["pbTotal"], 100);
+  EXPECT_EQ(FDisplay.Label("lFileTransferedShow"), "0.98 kb");
 }
 
 TEST_F(ExplorerTransfer, AbortInTheMiddleOfAFileKeepsTheOldLocalFile) {
