@@ -1,8 +1,15 @@
 // The explorer's transfers against pyftpdlib on 127.0.0.1, each beside the same transfer by curl over
 // the same server: a 1 GiB file and a folder of 2,000 small files, down and up. The two legs run
-// alternately from the same cache state; printed are the mean times and the median ratio.
-// Goal: within 1.5x of curl. Both use active mode, the settings' default (curl 7.88 also loses a
-// second on many passive data connections to pyftpdlib, which would flatter the explorer).
+// alternately from the same cache state; printed are the mean times, the median ratio and the
+// ratios' spread. Goal: within 1.5x of curl. Both use active mode (PORT), the settings' default
+// (curl 7.88 also loses a second on many passive data connections to pyftpdlib, which would
+// flatter the explorer).
+//
+// Every small file takes a data connection, and each closed one holds a loopback port in TIME_WAIT
+// for a minute. Past some ten thousand of them every bind to a free port (our listener's, curl's,
+// pyftpdlib's connecting end) searches the kernel's port table for milliseconds, and a leg takes
+// ten times as long. So each small-file leg starts once the machine holds few enough (counted over
+// the whole machine, since other programs' connections count too), and prints how many it saw.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +42,42 @@ fs::path gScratch;
   std::exit(1);
 }
 
+// Forced pumps repaint the window whenever they come; the others only every 30 ms or so.
 struct TCountingDisplay : work::IWorkDisplay {
   void SetLabel(std::string_view, const std::string&) override { ++Labels; }
-  void Pump(bool) override { ++Pumps; }
-  long Labels = 0, Pumps = 0;
+  void Pump(bool force) override {
+    ++Pumps;
+    if (force) ++Forced;
+  }
+  long Labels = 0, Pumps = 0, Forced = 0;
 };
+
+// TCP sockets in TIME_WAIT on this machine.
+long TimeWaitSockets() {
+  long count = 0;
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream in(table);
+    std::string line;
+    std::getline(in, line);  // the heading
+    while (std::getline(in, line)) {
+      char state[3] = {};
+      if (std::sscanf(line.c_str(), "%*s %*s %*s %2s", state) == 1 && std::strcmp(state, "06") == 0) ++count;
+    }
+  }
+  return count;
+}
+
+// Waits (a minute and a half at most) until TIME_WAIT holds no more than Limit sockets; returns the
+// count it starts with.
+long SettlePorts(long limit) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  long n = TimeWaitSockets();
+  while (n > limit && std::chrono::steady_clock::now() < until) {
+    ::usleep(250 * 1000);
+    n = TimeWaitSockets();
+  }
+  return n;
+}
 
 struct TNoQuestion : explorer::IOverwriteQuestion {
   explorer::TOverwriteAnswer AskOverwrite(const std::string&) override {
@@ -83,8 +121,10 @@ void WriteSmallFiles(const fs::path& folder) {
 void Curl(const std::string& config) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::execl("/usr/bin/curl", "curl", "--silent", "--show-error", "--fail", "--ftp-create-dirs",
-            "--create-dirs", "-K", config.c_str(), static_cast<char*>(nullptr));
+    // "--ftp-port -": active, on the control connection's address, as the explorer does
+    ::execl("/usr/bin/curl", "curl", "--silent", "--show-error", "--fail", "--ftp-port", "-",
+            "--disable-eprt", "--ftp-create-dirs", "--create-dirs", "-K", config.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   int status = 0;
@@ -144,6 +184,7 @@ class TBench {
       }
     });
     FPumps += display.Pumps / s;
+    FForced += display.Forced / s;
     return s;
   }
 
@@ -151,43 +192,60 @@ class TBench {
     return Seconds([&] { Curl(config); });
   }
 
-  // `rounds` times the two legs, the order alternating, each after its `prepare`.
-  void Compare(const char* what, int rounds, const std::function<void()>& prepare,
+  // `rounds` times the two legs, the order alternating, each after its `prepare`; with `settle`,
+  // each leg also waits until TIME_WAIT holds no more than kSettledPorts sockets.
+  void Compare(const char* what, int rounds, bool settle, const std::function<void()>& prepare,
                const std::function<double()>& ours, const std::function<double()>& curl) {
     if (!FOnly.empty() && std::string(what).find(FOnly) == std::string::npos) return;
     std::vector<double> ratios;
     double oursSum = 0, curlSum = 0;
     FPumps = 0;
+    FForced = 0;
     for (int i = 0; i < rounds; ++i) {
       double o = 0, c = 0;
+      long portsO = 0, portsC = 0;
+      auto runOurs = [&] {
+        prepare();
+        portsO = settle ? SettlePorts(kSettledPorts) : TimeWaitSockets();
+        o = ours();
+      };
+      auto runCurl = [&] {
+        prepare();
+        portsC = settle ? SettlePorts(kSettledPorts) : TimeWaitSockets();
+        c = curl();
+      };
       if (i % 2 == 0) {
-        prepare();
-        o = ours();
-        prepare();
-        c = curl();
+        runOurs();
+        runCurl();
       } else {
-        prepare();
-        c = curl();
-        prepare();
-        o = ours();
+        runCurl();
+        runOurs();
       }
       oursSum += o;
       curlSum += c;
       ratios.push_back(o / c);
-      std::printf("  round %d: ours %.2f s, curl %.2f s, ratio %.2fx\n", i + 1, o, c, o / c);
+      std::printf("  round %d: ours %.2f s, curl %.2f s, ratio %.2fx   (TIME_WAIT at the start: %ld, %ld)\n",
+                  i + 1, o, c, o / c, portsO, portsC);
+      std::fflush(stdout);
     }
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.size() % 2 ? ratios[ratios.size() / 2]
                                             : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
-    std::printf("%-36s ours %6.2f s   curl %6.2f s   median ratio %5.2fx   (%.0f pumps/s)\n", what,
-                oursSum / rounds, curlSum / rounds, median, FPumps / rounds);
+    std::printf(
+        "%-30s ours %6.2f s  curl %6.2f s  median ratio %5.2fx (%.2f-%.2fx)  %.0f pumps/s, %.0f forced\n",
+        what, oursSum / rounds, curlSum / rounds, median, ratios.front(), ratios.back(), FPumps / rounds,
+        FForced / rounds);
     std::fflush(stdout);
   }
+
+  // Well below the count where binding a free port gets slow (some ten thousand), with room for a
+  // leg's own two thousand.
+  static constexpr long kSettledPorts = 4000;
 
   TPyFtpServer& FServer;
   fs::path FScratch;
   std::string FUrl;
-  double FPumps = 0;
+  double FPumps = 0, FForced = 0;
   std::string FOnly;  // runs only the transfers whose name holds it
 };
 
@@ -251,21 +309,21 @@ int main(int argc, char** argv) {
     };
 
     b.Compare(
-        "download of a 1 GiB file", rounds, clearGot,
+        "download of a 1 GiB file", rounds, false, clearGot,
         [&] { return b.Ours(explorer::TDirection::Download, "/down", "big.bin", got.string(), false); },
         [&] { return b.ByCurl(downBig); });
     b.Compare(
-        "upload of a 1 GiB file", rounds, clearUp,
+        "upload of a 1 GiB file", rounds, false, clearUp,
         [&] {
           return b.Ours(explorer::TDirection::Upload, "/up", (local / "big.bin").string(), "/up", false);
         },
         [&] { return b.ByCurl(upBig); });
     b.Compare(
-        "download of 2,000 small files", rounds, clearGot,
+        "download of 2,000 small files", rounds, true, clearGot,
         [&] { return b.Ours(explorer::TDirection::Download, "/down", "Small", got.string(), true); },
         [&] { return b.ByCurl(downSmall); });
     b.Compare(
-        "upload of 2,000 small files", rounds, clearUp,
+        "upload of 2,000 small files", rounds, true, clearUp,
         [&] { return b.Ours(explorer::TDirection::Upload, "/up", (local / "Small").string(), "/up", true); },
         [&] { return b.ByCurl(upSmall); });
   }
