@@ -9,6 +9,7 @@
 #include "app/seams/CommandGuard.h"
 #include "app/seams/IdleHook.h"
 #include "app/seams/LangText.h"
+#include "app/seams/QtTexts.h"
 #include "app/shell/CaptionTable.h"
 #include "app/shell/JobFileMenus.h"
 #include "app/tabs/CreationTab.h"
@@ -257,8 +258,9 @@ void TfMain::FormCreate() {
   tabMenuX->WireModel();
   tabMXM->WireModel();
   tabFTP->WireModel();
-  // 13.-14. Texts.
+  // 13.-14. Texts, Qt's own too.
   LoadLanguage(Paths(), Config.Language);
+  UseQtTextsFor(Config.Language);
   ApplyLanguage();
   // 15.-16. Theme, skin and disc-size lists.
   FillThemeList(true);
@@ -369,6 +371,7 @@ void TfMain::mnuPreferencesClick() {
   // Whatever the result: the texts of the language now set, and the FTP values into the explorer's
   // client.
   LoadLanguage(Paths(), Config.Language);
+  UseQtTextsFor(Config.Language);
   ApplyLanguage();
   ApplyFTPSettings();
 }

@@ -9,6 +9,7 @@
 TColumnFit::TColumnFit(QTreeView* view) : QObject(view), FView(view) {
   TakeGivenWidths();
   view->viewport()->installEventFilter(this);
+  view->installEventFilter(this);
   QHeaderView* header = view->header();
   connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
     if (!FFitting) SetGivenWidth(column, size);
@@ -92,5 +93,7 @@ void TColumnFit::Fit() {
 
 bool TColumnFit::eventFilter(QObject* watched, QEvent* event) {
   if (watched == FView->viewport() && event->type() == QEvent::Resize) Fit();
+  // Captions the model takes from Qt's translations change without a signal.
+  if (watched == FView && event->type() == QEvent::LanguageChange) Fit();
   return QObject::eventFilter(watched, event);
 }

@@ -12,6 +12,9 @@ class QTreeView;
 class TColumnFit : public QObject {
   Q_OBJECT
  public:
+  // A caption longer than this many average characters is cut short rather than widen the list.
+  static constexpr int kMaxCaptionCharacters = 20;
+
   // Takes the view's present column widths as the given ones.
   explicit TColumnFit(QTreeView* view);
 
@@ -24,7 +27,6 @@ class TColumnFit : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  static constexpr int kMaxCaptionCharacters = 20;
   // The room column's caption asks for.
   int Need(int column) const;
   void TakeGivenWidths();

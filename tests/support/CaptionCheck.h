@@ -4,6 +4,8 @@
 // column's caption fits its column, and the column lies inside its list's view), combo texts, path
 // fields (at least 20 characters of a longer path), and any of these pushed past its parent's edge.
 // Each finding names the control and its text.
+#include "app/widgets/ColumnFit.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -84,12 +86,15 @@ inline QStringList CutOffCaptions(QWidget* root) {
       for (int i = 0; i < h->count(); ++i) {
         QString text = h->model()->headerData(i, h->orientation()).toString();
         if (h->isSectionHidden(i) || text.isEmpty()) continue;
-        if (h->sectionSizeHint(i) > h->sectionSize(i))
+        // A caption longer than the lists' cap is cut short there, as every list does.
+        const int wanted = qMin(h->sectionSizeHint(i),
+                                TColumnFit::kMaxCaptionCharacters * h->fontMetrics().averageCharWidth());
+        if (wanted > h->sectionSize(i))
           found << QStringLiteral("%1 column %2 \"%3\" needs %4 px, has %5")
                        .arg(list)
                        .arg(i)
                        .arg(text)
-                       .arg(h->sectionSizeHint(i))
+                       .arg(wanted)
                        .arg(h->sectionSize(i));
         const int start = h->sectionViewportPosition(i);
         const int end = start + qMin(h->sectionSize(i), h->sectionSizeHint(i));

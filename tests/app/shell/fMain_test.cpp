@@ -12,6 +12,7 @@
 #include "app/dialogs/fOptions.h"
 #include "app/dialogs/fThemedownload.h"
 #include "app/seams/IdleHook.h"
+#include "app/seams/QtTexts.h"
 #include "app/shell/CaptionTable.h"
 #include "app/shell/fMain.h"
 #include "app/tabs/CreationTab.h"
@@ -44,6 +45,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -816,6 +818,10 @@ class TMainWindowTest : public QObject {
       if (language != QStringLiteral("English") && changed < int(wanted.size()) * 3 / 4)
         wrong << QStringLiteral("only %1 of %2 captions changed").arg(changed).arg(wanted.size());
       if (language == QStringLiteral("English") && changed != 0) wrong << QStringLiteral("English differs");
+      // Qt's own texts follow where Qt has the language: the local pane's column captions.
+      const QString size = w->tabFTPExplore->ShellModel->headerData(1, Qt::Horizontal).toString();
+      if ((size == QStringLiteral("Size")) != QtLanguageCode(language.toStdString()).empty())
+        wrong << QStringLiteral("the local pane's \"Size\" shows \"%1\"").arg(size);
       if (shot.contains(language)) {
         wrong << ShootAndCheckTabs(*w, QStringLiteral("lang-") + language.toLower());
       } else {

@@ -222,7 +222,7 @@ class TFtpExplorerTabTest : public QObject {
     QCOMPARE(e.Captions(), (QStringList{".", "..", "Demo", "Games"}));
 
     // "." and ".." are folder rows but cannot be renamed, moved or deleted
-    for (const QString dots : {QStringLiteral("."), QStringLiteral("..")}) {
+    for (const QString& dots : {QStringLiteral("."), QStringLiteral("..")}) {
       e.Select(dots);
       QVERIFY(TFtpExplorerTab::IsFolderRow(e.Row(dots)));
       e.Tab.pmFTPExplorePopup();
