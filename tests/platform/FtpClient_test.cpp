@@ -196,16 +196,19 @@ TEST_F(FakeServerTest, ConnectTimeOutCoversTheGreetingAndTheLogin) {
     EXPECT_NE(error.find("login within 700 ms"), std::string::npos) << error;
     EXPECT_FALSE(Client.Connected());
   }
-  // After the login the connect time-out no longer counts: a slow reply within ReadTimeoutMs is fine.
+  // After the login the connect time-out no longer counts: a reply that comes after the connect
+  // time-out has run out, within ReadTimeoutMs, is fine. The login has all of that time-out, however
+  // busy the machine.
   Server.SilentGreeting = false;
-  Server.Handler = [](TFakeFtpSession& s, const std::string& verb, const std::string&) {
+  const auto connectStart = std::chrono::steady_clock::now();
+  Server.Handler = [connectStart](TFakeFtpSession& s, const std::string& verb, const std::string&) {
     if (verb != "NOOP") return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(900));
+    std::this_thread::sleep_until(connectStart + std::chrono::milliseconds(2100));
     s.Reply("200 Slow but fine");
     return true;
   };
   Client.ReadTimeoutMs = 5000;
-  Client.Connect(500);
+  Client.Connect(2000);
   EXPECT_EQ(Client.SendCmd("NOOP", {200}).Code, 200);
 }
 
