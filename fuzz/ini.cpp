@@ -52,8 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::optional<std::pair<std::string, std::string>> changed;
   std::set<std::pair<std::string, std::string>> written{Folded("Fuzz Added", "Key"),
                                                         Folded("Fuzz Added", "Number")};
-  if (!before.empty()) {
-    changed = before.begin()->first;
+  // Not one of the keys added below, which would overwrite it.
+  for (const auto& entry : before)
+    if (!written.count(Folded(entry.first.first, entry.first.second))) {
+      changed = entry.first;
+      break;
+    }
+  if (changed) {
     ini->WriteString(changed->first, changed->second, "changed value");
     written.insert(Folded(changed->first, changed->second));
   }
