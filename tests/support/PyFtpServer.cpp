@@ -1,6 +1,7 @@
 #include "support/PyFtpServer.h"
 
 #include "platform/TcpStream.h"
+#include "support/TestFolder.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -68,8 +69,7 @@ bool Answers(int port) {
 }  // namespace
 
 std::string FreshTestFolder(const std::string& name) {
-  const char* base = std::getenv("ZT_TEST_TMP");
-  fs::path dir = fs::path(base && *base ? base : "/tmp") / ("ftp-" + std::to_string(::getpid())) / name;
+  const fs::path dir = ProgramScratchFolder("ftp") / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();

@@ -24,5 +24,6 @@ class TPyFtpServer {
   pid_t FPid = -1;
 };
 
-// A fresh, empty folder for one test under ZT_TEST_TMP (or /tmp): <root>/<name>.
+// A fresh, empty folder for one test: <this program's scratch folder "ftp">/<name>, removed at exit
+// when every test passed.
 std::string FreshTestFolder(const std::string& name);

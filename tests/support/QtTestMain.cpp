@@ -3,6 +3,7 @@
 #include "support/QtTestMain.h"
 
 #include "app/shell/AppStyle.h"
+#include "support/TestFolder.h"
 
 #include <QApplication>
 
@@ -16,5 +17,7 @@ int main(int argc, char** argv) {
   ApplyAppStyle();
   int failed = 0;
   for (const TQtTestRun& run : QtTests()) failed += run(argc, argv);
+  // what the failed tests wrote stays to be looked at
+  if (failed) ScratchFoldersKept() = true;
   return failed == 0 ? 0 : 1;
 }

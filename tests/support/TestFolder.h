@@ -11,13 +11,19 @@
 
 #include "support/TempDir.h"
 
+// Set by a program whose tests are not GoogleTest's (the window tests) when one of them failed.
+inline bool& ScratchFoldersKept() {
+  static bool kept = false;
+  return kept;
+}
+
 // This program's own folder below the scratch root, <root>/<area>-<pid>: programs (or copies of one
 // program) running at the same time never meet in one folder. Removed at exit when every test passed.
 inline std::filesystem::path ProgramScratchFolder(const std::string& area) {
   struct TSweep {
     std::set<std::filesystem::path> Folders;
     ~TSweep() {
-      if (!::testing::UnitTest::GetInstance()->Passed()) return;
+      if (ScratchFoldersKept() || !::testing::UnitTest::GetInstance()->Passed()) return;
       std::error_code ec;
       for (const auto& f : Folders) std::filesystem::remove_all(f, ec);
     }
