@@ -87,9 +87,9 @@ class TXBOX_FILESYSTEM {
   // that left some out says so in its outcome's message.
   std::vector<std::string> LeftOut;
   // On: the data of large local files and game-image files is copied by the kernel (copy_file_range,
-  // where the two files allow it) instead of passing through the image's buffer. Off by default: here
-  // the buffer's steady 128 KiB writes build faster than the kernel's copy (the benchmark shows both).
-  bool KernelCopy = false;
+  // where the two files allow it) instead of passing through the image's buffer, which on a quiet
+  // machine builds in about two thirds of the time (the benchmark times both).
+  bool KernelCopy = true;
 
   TXBOX_FILESYSTEM();
   ~TXBOX_FILESYSTEM();

@@ -1,9 +1,9 @@
 // Image building against the copy floor: the builder makes an image of a generated tree of 2 GiB in
 // 3,600 files of mixed sizes, and `cat` copies every source file of the same tree into one file (with
-// the kernel's copy_file_range, file by file); a third leg builds with the builder's kernel copy. The
-// legs run alternately, each writing a new file that is removed right after it (outside the
-// timing), each starting once the kernel has written what earlier legs left dirty (nothing syncs), with
-// the source in the page cache for both. Prints the median and spread of
+// the kernel's copy_file_range, file by file); a third leg builds with the file data through the
+// image's buffer instead. The legs run alternately, each writing a new file that is removed right
+// after it (outside the timing), each starting once the kernel has written what earlier legs left
+// dirty (nothing syncs), with the source in the page cache for both. Prints the median and spread of
 // the per-pair ratio (goal: building at most 0.75 times cat), and the builder's peak memory for the
 // tree and for one of an eighth of its bytes (goal: flat in the image size).
 //
@@ -21,7 +21,7 @@ using namespace bench;
 
 namespace {
 
-void Build(const fs::path& tree, const fs::path& image, bool kernelCopy = false) {
+void Build(const fs::path& tree, const fs::path& image, bool kernelCopy = true) {
   TXBOX_FILESYSTEM b;
   b.KernelCopy = kernelCopy;
   b.SetSource(tree.string());
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   WarmTree(large);
   Phase("waiting for the kernel to write what is dirty");
   SettleWriteback(30);  // the trees just written reach the disk before the first leg
-  Phase("build, cat and kernel-copy build, alternately");
+  Phase("build, cat and buffered build, alternately");
 
   const fs::path image = work / "image.iso", catOut = work / "cat.out";
   uint64_t imageBytes = 0;
@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
           Run("cd " + Quote(large) + " && xargs -0 -a " + Quote(work / "files") + " cat > " + Quote(catOut));
         },
         [&] { fs::remove(catOut); }},
-       // The same build with the file data copied by the kernel, as cat copies it.
-       {"kernel-copy build", [&] { Build(large, image, true); }, [&] { fs::remove(image); }}});
+       // The same build with the file data through the image's buffer instead of the kernel's copy.
+       {"buffered build", [&] { Build(large, image, false); }, [&] { fs::remove(image); }}});
 
   Phase("peak memory of builds");
   const TPeak smallPeak = PeakOf([&] { Build(small, work / "small.iso"); });
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   std::printf("== image build: %d files, %.2f GiB of data, image %.2f GiB ==\n", files, bytes / 1073741824.0,
               imageBytes / 1073741824.0);
   const bool met = PrintRatio("build", t[0], "cat", t[1], 0.75);
-  PrintRatio("kernel-copy build", t[2], "cat", t[1], 0.75);
+  PrintRatio("buffered build", t[2], "cat", t[1], 0.75);
   const bool flat = largePeak.PeakKiB - smallPeak.PeakKiB < 1024;
   std::printf(
       "  peak RSS of a build: %ld KiB for the 1/8 tree, %ld KiB for the full tree (%+ld KiB; %ld KiB "
